@@ -24,7 +24,7 @@ enum class TimerId { tmrReverse, tmrErase };
 enum class RevealId { imgUp, imgDown };
 
 class Board {
-public:
+  public:
     virtual ~Board() = default;
 
     // imgFace(pos) shows the face picture of `value`, imgReverse(value): the card lies face up.

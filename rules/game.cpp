@@ -12,7 +12,9 @@ constexpr int kSwaps = 21;
 
 // A scaled draw as a board position. nearbyint in the default rounding mode sends halves to
 // the even neighbour: 4.5 gives 4, and only products above 8.5 give 9.
-int toPosition(float scaled) { return static_cast<int>(std::nearbyint(scaled)); }
+int toPosition(float scaled) {
+    return static_cast<int>(std::nearbyint(scaled));
+}
 
 void flipBack(GameState& s, Board& board) {
     board.showBack(s.firstPos);

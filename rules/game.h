@@ -24,16 +24,16 @@ namespace vesk {
 enum class Pending : std::int16_t { None, FlipBack, Removal };
 
 struct GameState {
-    int turns = 0;  // completed turns: how many second picks have been made
-    int target = 0;  // face value that completes a pair with the open turn's first pick
-    int pairsLeft = 0;  // pairs still on the board
+    int turns = 0;             // completed turns: how many second picks have been made
+    int target = 0;            // face value that completes a pair with the open turn's first pick
+    int pairsLeft = 0;         // pairs still on the board
     std::int16_t counter = 0;  // loop counter of the deal
     std::array<int, kCardCount> cards{};  // face value of the card at each board position
     float drawX = 0.0f;  // the two scaled random draws of the current swap of the deal
     float drawY = 0.0f;
-    std::int16_t swapValue = 0;  // the value set aside during a swap of the deal
-    int firstPos = 0;  // board position of the first pick of the current (or last) turn
-    std::int16_t secondPos = 0;  // board position of the second pick of the last turn
+    std::int16_t swapValue = 0;   // the value set aside during a swap of the deal
+    int firstPos = 0;             // board position of the first pick of the current (or last) turn
+    std::int16_t secondPos = 0;   // board position of the second pick of the last turn
     std::int16_t firstTaken = 0;  // 0: the next pick opens a turn; -1: one card is up and the
                                   // next pick closes the turn
     Pending pending = Pending::None;  // what the last closed turn still waits for; a pick made
@@ -41,7 +41,9 @@ struct GameState {
 };
 
 // The face value that completes a pair with `value`: v and v + 5 belong together.
-constexpr int partner(int value) { return value >= 5 ? value - 5 : value + 5; }
+constexpr int partner(int value) {
+    return value >= 5 ? value - 5 : value + 5;
+}
 
 // The comment Label3 shows once `turns` turns have been completed.
 std::string_view commentFor(int turns);

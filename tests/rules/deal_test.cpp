@@ -82,8 +82,8 @@ TEST(Deal, FreshScoreAndHiddenRevealBeforeTheShuffle) {
     EXPECT_EQ(s.pairsLeft, 5);
     EXPECT_EQ(s.firstTaken, 0);
     EXPECT_EQ(s.secondPos, 0);
-    EXPECT_EQ(board.take(), (std::vector<std::string>{
-                                "caption Label1 \"\"", "imgUp off", "imgDown off", "seed"}));
+    EXPECT_EQ(board.take(), (std::vector<std::string>{"caption Label1 \"\"", "imgUp off",
+                                                      "imgDown off", "seed"}));
     // The deal shows no picture: every card still shows its back.
     for (int f : board.face) {
         EXPECT_EQ(f, RecordingBoard::kBack);

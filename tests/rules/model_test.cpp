@@ -101,8 +101,8 @@ struct Model {
             continue;
         }
         ++visible;
-        const int q = static_cast<int>(std::find(s.cards.begin(), s.cards.end(),
-                                                 partner(s.cards[p])) - s.cards.begin());
+        const int q = static_cast<int>(
+            std::find(s.cards.begin(), s.cards.end(), partner(s.cards[p])) - s.cards.begin());
         if (!b.visible[q]) {
             return ::testing::AssertionFailure()
                    << "card " << p << " is on the board without its partner " << q;
@@ -131,12 +131,13 @@ struct Model {
             return ::testing::AssertionFailure() << "reveal shows the wrong word";
         }
     }
-    if (s.turns != m.turns || b.label(LabelId::Label1) != (m.turns ? std::to_string(m.turns) : "") ||
+    if (s.turns != m.turns ||
+        b.label(LabelId::Label1) != (m.turns ? std::to_string(m.turns) : "") ||
         b.label(LabelId::Label3) != (m.turns ? std::string(commentFor(m.turns)) : "")) {
         return ::testing::AssertionFailure() << "count or comment is off at turn " << m.turns;
     }
-    if (b.ended != m.ended || b.messages != (m.message.empty() ? std::vector<std::string>{}
-                                                               : std::vector{m.message})) {
+    if (b.ended != m.ended ||
+        b.messages != (m.message.empty() ? std::vector<std::string>{} : std::vector{m.message})) {
         return ::testing::AssertionFailure() << "end of the game differs";
     }
     if (b.ended && (b.log.size() < 2 || b.log.back() != "end" ||
@@ -163,8 +164,8 @@ TEST(Model, RandomGamesKeepTheBoardConsistentAndWinnable) {
     int retired = 0;
     for (unsigned game = 0; events < kEventsAtLeast; ++game) {
         const unsigned seed = base + game;
-        SCOPED_TRACE("game seed " + std::to_string(seed) + " (VESK_MODEL_SEED=" +
-                     std::to_string(seed) + " replays it)");
+        SCOPED_TRACE("game seed " + std::to_string(seed) +
+                     " (VESK_MODEL_SEED=" + std::to_string(seed) + " replays it)");
         std::mt19937 gen(seed);
         auto chance = [&gen](int percent) {
             return std::uniform_int_distribution<int>(0, 99)(gen) < percent;

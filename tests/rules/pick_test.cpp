@@ -26,7 +26,8 @@ TEST(Pick, FirstPickShowsTheFaceAndRemembersItsPartner) {
         Game g("0172345689");
         g.state.cards[pos] = value;
         g.click(pos);
-        EXPECT_EQ(g.board.take(), Log{"face " + std::to_string(pos) + " <- " + std::to_string(value)});
+        EXPECT_EQ(g.board.take(),
+                  Log{"face " + std::to_string(pos) + " <- " + std::to_string(value)});
         EXPECT_EQ(g.state.target, target);
         EXPECT_EQ(g.state.firstPos, pos);
         EXPECT_EQ(g.state.firstTaken, -1);
@@ -101,11 +102,16 @@ TEST(Commentary, ThresholdsAfterEachTurn) {
         const char* text;
     };
     const Row rows[] = {
-        {1, "がんばってー。"},           {4, "がんばってー。"},
-        {5, "パーフェクトペース！？"},   {6, "パーフェクトペース！？"},
-        {7, "てゆーかそろそろおわれば？"}, {9, "てゆーかそろそろおわれば？"},
-        {10, "才能ないねぇ"},            {11, "才能ないねぇ"},
-        {12, "リタイヤボタン押そっか。"}, {13, "リタイヤボタン押そっか。"},
+        {1, "がんばってー。"},
+        {4, "がんばってー。"},
+        {5, "パーフェクトペース！？"},
+        {6, "パーフェクトペース！？"},
+        {7, "てゆーかそろそろおわれば？"},
+        {9, "てゆーかそろそろおわれば？"},
+        {10, "才能ないねぇ"},
+        {11, "才能ないねぇ"},
+        {12, "リタイヤボタン押そっか。"},
+        {13, "リタイヤボタン押そっか。"},
         {500, "リタイヤボタン押そっか。"},
     };
     for (const Row& row : rows) {

@@ -17,7 +17,7 @@
 namespace vesk::testing {
 
 class RecordingBoard : public Board {
-public:
+  public:
     static constexpr int kBack = -1;
 
     // What the elements show, starting as the window definition leaves them.
@@ -27,7 +27,7 @@ public:
                                          true, true, true, true, true};
     std::array<int, 2> revealFace{kBack, kBack};
     std::array<bool, 2> revealVisible{false, false};
-    std::array<std::string, 2> caption;  // Label1, Label3
+    std::array<std::string, 2> caption;         // Label1, Label3
     std::array<bool, 2> timerOn{false, false};  // tmrReverse, tmrErase
     std::vector<std::string> messages;
     bool ended = false;
@@ -105,7 +105,7 @@ public:
         return random ? random() : 0.0f;
     }
 
-private:
+  private:
     static const char* name(RevealId half) { return half == RevealId::imgUp ? "imgUp" : "imgDown"; }
 
     void note(std::string line) {

@@ -1,0 +1,443 @@
+// The window under the offscreen platform: its elements against the definition, what the player
+// sees, and how clicks, keys and timers drive the game. Clicks go to the window at a point, so
+// they are hit-tested as a player's would be.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <memory>
+
+#include "window/element_table.h"
+#include "window/frm_vesk.h"
+#include "window/picture_element.h"
+
+using namespace vesk;
+
+namespace {
+
+// Answers the next message box the game opens: remembers what it showed and presses OK.
+class MessageCatcher : public QObject {
+  public:
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    int buttons = 0;
+    int seen = 0;
+
+    MessageCatcher() {
+        poll_.setInterval(5);
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            ++seen;
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll_.start();
+    }
+
+  private:
+    QTimer poll_;
+};
+
+const ElementDef& findDef(const char* name, int index) {
+    for (const ElementDef& def : elementTable()) {
+        if (qstrcmp(def.name, name) == 0 && def.index == index) {
+            return def;
+        }
+    }
+    qFatal("no element %s(%d)", name, index);
+}
+
+QRect cardRect(int i) {
+    return findDef("imgFace", i).pixelRect();
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<FrmVesk> frm;
+
+    // Deals the cards in order (position p holds face value p) and shows the window.
+    void open() {
+        frm = std::make_unique<FrmVesk>([] { return 0.0f; });
+        frm->start();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    }
+
+    void clickAt(QPoint p) { QTest::mouseClick(frm->windowHandle(), Qt::LeftButton, {}, p); }
+    void clickCard(int i) { clickAt(cardRect(i).center()); }
+
+    template <typename T>
+    T* element(const QString& name) const {
+        return frm->findChild<T*>(name);
+    }
+    QImage screen() const { return frm->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // What a picture looks like stretched over `size`, as the element paints it.
+    static QImage scaled(const QPixmap& picture, QSize size) {
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QPixmap face(int value) const {
+        return element<PictureElement>(QStringLiteral("imgReverse(%1)").arg(value))->picture();
+    }
+    QPixmap back() const { return element<PictureElement>("imgVesk")->picture(); }
+
+  private slots:
+    void cleanup() { frm.reset(); }
+
+    void windowIsFixedWithCloseBoxOnly() {
+        open();
+        QCOMPARE(frm->windowTitle(), QStringLiteral("Vesk"));
+        QCOMPARE(frm->size(), QSize(582, 443));
+        QCOMPARE(frm->minimumSize(), frm->maximumSize());
+        const Qt::WindowFlags flags = frm->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!frm->windowIcon().isNull());
+        QCOMPARE(frm->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+        QCOMPARE(screen().pixelColor(5, 5), QColor(255, 192, 192));
+    }
+
+    void elementsStandWhereTheDefinitionPutsThem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<bool>("visible");
+        auto row = [](const char* name, int x, int y, int w, int h, bool visible = true) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << visible;
+        };
+        row("cmdRetire", 424, 376, 97, 41);
+        row("imgDown", 200, 216, 185, 193, false);
+        row("imgUp", 200, 24, 185, 193, false);
+        row("Label3", 104, 400, 297, 25);
+        row("Label2", 176, 168, 225, 17);
+        row("Label1", 232, 208, 121, 41);
+        row("imgFace(0)", 120, 72, 67, 73);
+        row("imgFace(1)", 216, 32, 67, 73);
+        row("imgFace(2)", 304, 32, 67, 73);
+        row("imgFace(3)", 392, 80, 67, 73);
+        row("imgFace(4)", 440, 168, 67, 73);
+        row("imgFace(5)", 72, 160, 67, 73);
+        row("imgFace(6)", 120, 256, 67, 73);
+        row("imgFace(7)", 200, 312, 67, 73);
+        row("imgFace(8)", 296, 312, 67, 73);
+        row("imgFace(9)", 384, 264, 67, 73);
+        // The picture store lies below the client area, which ends at 443 pixels.
+        row("imgReverse(5)", 56, 456, 68, 73);
+        row("imgReverse(6)", 128, 456, 68, 73);
+        row("imgReverse(7)", 200, 456, 68, 73);
+        row("imgReverse(8)", 272, 456, 68, 73);
+        row("imgReverse(9)", 352, 456, 68, 73);
+        row("imgReverse(0)", 56, 536, 68, 73);
+        row("imgReverse(1)", 128, 536, 68, 73);
+        row("imgReverse(2)", 200, 536, 68, 73);
+        row("imgReverse(3)", 272, 536, 68, 73);
+        row("imgReverse(4)", 352, 536, 68, 73);
+        row("imgVesk", 440, 496, 67, 73);
+    }
+    void elementsStandWhereTheDefinitionPutsThem() {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        QFETCH(bool, visible);
+        open();
+        QWidget* w = element<QWidget>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->geometry(), rect);
+        QCOMPARE(w->isVisibleTo(frm.get()), visible);
+        // Only the retire button takes the keyboard focus.
+        QCOMPARE(w->focusPolicy() != Qt::NoFocus, name == "cmdRetire");
+    }
+
+    void labelsHaveTheirColoursFontsAndTexts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("back");
+        QTest::addColumn<QColor>("fore");
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Label1 counter")
+            << "Label1" << QColor(192, 192, 255) << QColor(255, 0, 0) << 27.75 << QString();
+        QTest::newRow("Label2 instruction")
+            << "Label2" << QColor(255, 192, 192) << QColor(0, 0, 255) << 12.0
+            << QStringLiteral("めくった回数が少ないといいね。");
+        QTest::newRow("Label3 comment")
+            << "Label3" << QColor(192, 255, 192) << QColor(255, 128, 0) << 14.25 << QString();
+    }
+    void labelsHaveTheirColoursFontsAndTexts() {
+        QFETCH(QString, name);
+        QFETCH(QColor, back);
+        QFETCH(QColor, fore);
+        QFETCH(qreal, points);
+        QFETCH(QString, caption);
+        open();
+        auto* label = element<QLabel>(name);
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->palette().color(QPalette::Window), back);
+        QCOMPARE(label->palette().color(QPalette::WindowText), fore);
+        QCOMPARE(label->font().pointSizeF(), points);
+        QVERIFY(!label->wordWrap());
+        const QFontInfo resolved(label->font());
+        QVERIFY2(QStringList({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"})
+                     .contains(resolved.family()),
+                 qPrintable(resolved.family()));
+        QVERIFY(!resolved.fixedPitch());
+        QVERIFY(!resolved.italic());
+        QCOMPARE(resolved.weight(), int(QFont::Normal));
+        // The painted label is opaque: its corner shows its own colour, not the window's.
+        QCOMPARE(screen().pixelColor(label->geometry().bottomRight() - QPoint(1, 1)), back);
+    }
+
+    void retireButtonIsYellowAndHasTheFocus() {
+        open();
+        auto* button = element<QPushButton>("cmdRetire");
+        QCOMPARE(button->text(), QStringLiteral("リタイヤ"));
+        QCOMPARE(QApplication::focusWidget(), button);
+        // Sample the face of the button away from its border and caption.
+        const QColor c = screen().pixelColor(button->geometry().topLeft() + QPoint(8, 6));
+        QVERIFY2(c.red() > 200 && c.green() > 200 && c.blue() < 120, qPrintable(c.name()));
+    }
+
+    // At start: ten card backs and no face anywhere; the counter and comment empty.
+    void startScreenShowsTenBacks() {
+        open();
+        const QImage shot = screen();
+        const QImage expected = scaled(back(), QSize(67, 73));
+        for (int i = 0; i < kCardCount; ++i) {
+            QCOMPARE(shot.copy(cardRect(i)), expected);
+        }
+        QVERIFY(!element<QWidget>("imgUp")->isVisible());
+        QVERIFY(!element<QWidget>("imgDown")->isVisible());
+        // The centre box and the bottom line are plain light blue and light green.
+        QCOMPARE(shot.pixelColor(292, 228), QColor(192, 192, 255));
+        QCOMPARE(shot.pixelColor(250, 412), QColor(192, 255, 192));
+        // The instruction is written in blue.
+        bool blue = false;
+        for (int x = 176; x < 401 && !blue; ++x) {
+            for (int y = 168; y < 185 && !blue; ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                blue = c.blue() > 200 && c.red() < 80 && c.green() < 80;
+            }
+        }
+        QVERIFY(blue);
+    }
+
+    void pickShowsTheFaceScaledToTheCard() {
+        open();
+        clickCard(3);
+        QCOMPARE(screen().copy(cardRect(3)), scaled(face(3), QSize(67, 73)));
+        QCOMPARE(screen().copy(cardRect(4)), scaled(back(), QSize(67, 73)));
+        QCOMPARE(frm->state().firstTaken, -1);
+    }
+
+    // Whichever half is picked first, the reveal shows the first two characters on top.
+    void matchRevealsUpperOverLower_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("upper first") << 7 << 2;
+        QTest::newRow("lower first") << 2 << 7;
+    }
+    void matchRevealsUpperOverLower() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        open();
+        clickCard(first);
+        clickCard(second);
+        const QImage shot = screen();
+        const QImage up = scaled(face(7), QSize(185, 193));
+        const QImage down = scaled(face(2), QSize(185, 193));
+        // imgDown lies over the last row of imgUp.
+        QCOMPARE(shot.copy(200, 24, 185, 192), up.copy(0, 0, 185, 192));
+        QCOMPARE(shot.copy(200, 216, 185, 193), down);
+        QCOMPARE(element<QLabel>("Label1")->text(), QStringLiteral("1"));
+        QCOMPARE(element<QLabel>("Label3")->text(), QStringLiteral("がんばってー。"));
+    }
+
+    // Points where elements overlap while the reveal is shown: which card, if any, a click picks.
+    void revealCoversTheCardsBeneathIt_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QString>("topmost");
+        QTest::addColumn<int>("picked");  // -1: no card
+        QTest::newRow("card 1 under imgUp") << QPoint(250, 60) << "imgUp" << -1;
+        QTest::newRow("card 8 under imgDown") << QPoint(330, 350) << "imgDown" << -1;
+        QTest::newRow("overlap row belongs to imgDown") << QPoint(300, 216) << "imgDown" << -1;
+        QTest::newRow("left column of card 9") << QPoint(384, 300) << "imgDown" << -1;
+        QTest::newRow("rest of card 9") << QPoint(385, 300) << "imgFace(9)" << 9;
+        QTest::newRow("counter under the reveal") << QPoint(292, 228) << "imgDown" << -1;
+        QTest::newRow("top strip of Label3") << QPoint(250, 405) << "imgDown" << -1;
+        QTest::newRow("below the strip") << QPoint(250, 412) << "Label3" << -1;
+        QTest::newRow("card 0 stays clickable") << QPoint(150, 100) << "imgFace(0)" << 0;
+        QTest::newRow("card 3 stays clickable") << QPoint(420, 110) << "imgFace(3)" << 3;
+    }
+    void revealCoversTheCardsBeneathIt() {
+        QFETCH(QPoint, point);
+        QFETCH(QString, topmost);
+        QFETCH(int, picked);
+        open();
+        clickCard(2);
+        clickCard(7);  // a match: the reveal is shown for a second
+        QCOMPARE(frm->childAt(point)->objectName(), topmost);
+        const int turns = frm->state().turns;
+        clickAt(point);
+        if (picked < 0) {
+            QCOMPARE(frm->state().firstTaken, 0);
+            QVERIFY(element<QWidget>("imgUp")->isVisible());
+        } else {
+            // The pick settled the removal first, then opened a turn on the card.
+            QCOMPARE(frm->state().firstTaken, -1);
+            QCOMPARE(frm->state().firstPos, picked);
+            QVERIFY(!element<QWidget>("imgUp")->isVisible());
+        }
+        QCOMPARE(frm->state().turns, turns);
+    }
+
+    void doubleClickIsOnePick() {
+        open();
+        QTest::mouseDClick(frm->windowHandle(), Qt::LeftButton, {}, cardRect(3).center());
+        QCOMPARE(frm->state().firstTaken, -1);
+        QCOMPARE(frm->state().turns, 0);
+        clickCard(5);
+        QCOMPARE(frm->state().turns, 1);
+    }
+
+    void clicksOffTheCardsDoNothing() {
+        open();
+        for (QPoint p : {QPoint(5, 5), QPoint(292, 228), QPoint(250, 175), QPoint(250, 412)}) {
+            clickAt(p);
+        }
+        QCOMPARE(frm->state().firstTaken, 0);
+        QCOMPARE(element<QLabel>("Label1")->text(), QString());
+    }
+
+    void timersAreOneShotDelaysWithTheirIntervals_data() {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("miss turns back") << 4 << "tmrReverse" << 500;
+        QTest::newRow("pair leaves") << 8 << "tmrErase" << 1000;
+    }
+    void timersAreOneShotDelaysWithTheirIntervals() {
+        QFETCH(int, second);
+        QFETCH(QString, timer);
+        QFETCH(int, interval);
+        open();
+        auto* t = element<QTimer>(timer);
+        QCOMPARE(t->interval(), interval);
+        QCOMPARE(t->timerType(), Qt::PreciseTimer);
+        QVERIFY(!t->isActive());
+        QSignalSpy ticks(t, &QTimer::timeout);
+        clickCard(3);
+        QElapsedTimer clock;
+        clock.start();
+        clickCard(second);
+        QVERIFY(t->isActive());
+        QVERIFY(ticks.wait(interval + 2000));
+        QVERIFY2(clock.elapsed() >= interval - 2, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!t->isActive());
+        QTest::qWait(interval + 200);
+        QCOMPARE(ticks.count(), 1);
+        if (timer == "tmrReverse") {
+            QCOMPARE(screen().copy(cardRect(3)), scaled(back(), QSize(67, 73)));
+            QCOMPARE(screen().copy(cardRect(4)), scaled(back(), QSize(67, 73)));
+        } else {
+            QVERIFY(!element<QWidget>("imgFace(3)")->isVisible());
+            QVERIFY(!element<QWidget>("imgFace(8)")->isVisible());
+            QVERIFY(!element<QWidget>("imgUp")->isVisible());
+            QCOMPARE(frm->state().pairsLeft, 4);
+            // The place of a removed card is dead.
+            clickCard(3);
+            QCOMPARE(frm->state().firstTaken, 0);
+        }
+    }
+
+    void keyOnTheFocusedButtonRetires_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+    }
+    void keyOnTheFocusedButtonRetires() {
+        QFETCH(int, key);
+        open();
+        QSignalSpy ended(frm.get(), &FrmVesk::programEnded);
+        MessageCatcher box;
+        QTest::keyClick(frm->windowHandle(), Qt::Key(key));
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(box.text, QStringLiteral("だめねぇ..."));
+        QCOMPARE(box.title, QStringLiteral("Vesk"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, 1);
+        QVERIFY(frm->hasEnded());
+    }
+
+    // The retire message stops a pending removal: nothing fires behind the box or after it.
+    void retireDuringARemovalEndsAtOnce() {
+        open();
+        QSignalSpy ended(frm.get(), &FrmVesk::programEnded);
+        clickCard(0);
+        clickCard(5);
+        MessageCatcher box;
+        QTest::mouseClick(element<QPushButton>("cmdRetire"), Qt::LeftButton);
+        QTRY_COMPARE(ended.count(), 1);
+        QVERIFY(!element<QTimer>("tmrErase")->isActive());
+        QTest::qWait(1200);
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(frm->state().pairsLeft, 5);
+    }
+
+    void closingDuringADelayEndsSilently() {
+        open();
+        QSignalSpy ended(frm.get(), &FrmVesk::programEnded);
+        clickCard(1);
+        clickCard(6);
+        MessageCatcher box;
+        frm->close();
+        QVERIFY(frm->hasEnded());
+        QTest::qWait(1300);
+        QCOMPARE(box.seen, 0);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(frm->state().pairsLeft, 5);
+    }
+
+    // A whole game, found pair after pair, waiting out each removal; then the congratulation.
+    void wholeGameEndsWithTheCongratulation() {
+        open();
+        QSignalSpy ended(frm.get(), &FrmVesk::programEnded);
+        MessageCatcher box;
+        clickCard(4);
+        clickCard(0);  // a miss first
+        QTRY_COMPARE_WITH_TIMEOUT(frm->state().pending, Pending::None, 2000);
+        for (int v = 0; v < 5; ++v) {
+            clickCard(v + 5);
+            clickCard(v);
+            QCOMPARE(frm->state().turns, v + 2);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !element<QWidget>(QStringLiteral("imgFace(%1)").arg(v))->isVisible(), 3000);
+        }
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(box.text, QStringLiteral("おつかれさま"));
+        QCOMPARE(element<QLabel>("Label1")->text(), QStringLiteral("6"));
+        QCOMPARE(element<QLabel>("Label3")->text(), QStringLiteral("パーフェクトペース！？"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -1,0 +1,51 @@
+// The window's definition as data: every element of frmVesk with its place, looks and starting
+// state, in the order of the definition (which is also the stacking order, first on top).
+// Lengths are in twips, 1/1440 inch; at 96 dots per inch 15 twips make a pixel.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <span>
+
+namespace vesk {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+// frmVesk's client area: 8730 x 6645 twips.
+inline constexpr int kClientWidthTwips = 8730;
+inline constexpr int kClientHeightTwips = 6645;
+inline constexpr QColor kWindowColor{255, 192, 192};
+
+enum class ElementKind { Timer, Button, Picture, Label };
+
+// Which picture an element starts with.
+enum class StartPicture { None, Back, Face };
+
+struct ElementDef {
+    const char* name;  // element name; arrays share one name and differ by index
+    int index;         // element array index, or -1
+    ElementKind kind;
+    int left, top, width, height;  // twips, from the client area's top left corner
+    std::optional<QColor> backColor;
+    std::optional<QColor> foreColor;
+    qreal fontPoints;         // labels only
+    const char* caption;      // UTF-8
+    Qt::Alignment alignment;  // labels only
+    bool stretch;             // pictures: scale the picture to the element (else natural size)
+    bool visible;
+    StartPicture picture;  // for Face, the face value is the index
+    int interval;          // timers only, milliseconds
+
+    // "imgFace(3)" for an array element, the plain name otherwise.
+    QString qualifiedName() const;
+    // The rectangle in pixels.
+    QRect pixelRect() const;
+};
+
+// All elements of frmVesk in the order of the definition.
+std::span<const ElementDef> elementTable();
+
+}  // namespace vesk

@@ -1,0 +1,243 @@
+#include "window/frm_vesk.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "window/element_table.h"
+#include "window/picture_element.h"
+
+namespace vesk {
+
+namespace {
+
+// The labels' font, "ＭＳ Ｐゴシック", is rarely present outside Windows. Where it is missing,
+// another proportional Japanese gothic takes its place; left to itself, fontconfig would set the
+// text in a Latin font with the Japanese glyphs borrowed from a fixed-pitch one.
+QFont labelFont(qreal points) {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
+                      QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    return font;
+}
+
+QPalette withColors(QPalette palette, QPalette::ColorRole backRole, const ElementDef& def) {
+    if (def.backColor) {
+        palette.setColor(backRole, *def.backColor);
+    }
+    if (def.foreColor) {
+        palette.setColor(QPalette::WindowText, *def.foreColor);
+        palette.setColor(QPalette::ButtonText, *def.foreColor);
+    }
+    return palette;
+}
+
+}  // namespace
+
+FrmVesk::FrmVesk(std::function<float()> random, QWidget* parent)
+    : QWidget(parent), scriptedRandom_(std::move(random)) {
+    build();
+    onLoad(state_, *this);
+}
+
+FrmVesk::~FrmVesk() = default;
+
+void FrmVesk::build() {
+    setObjectName(QStringLiteral("frmVesk"));
+    setWindowTitle(QStringLiteral("Vesk"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kWindowColor);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setWindowIcon(QIcon(QStringLiteral(":/vesk/vesk.ico")));
+
+    back_ = QPixmap(QStringLiteral(":/vesk/back.bmp"));
+    for (int v = 0; v < kCardCount; ++v) {
+        faces_[v] = QPixmap(QStringLiteral(":/vesk/face%1.jpg").arg(v));
+    }
+
+    // Later siblings are drawn over earlier ones, and the definition lists the topmost first:
+    // create the elements from the last row up.
+    const auto table = elementTable();
+    for (auto it = table.rbegin(); it != table.rend(); ++it) {
+        const ElementDef& def = *it;
+        QObject* made = nullptr;
+        switch (def.kind) {
+            case ElementKind::Timer: {
+                auto* timer = new QTimer(this);
+                timer->setInterval(def.interval);
+                timer->setTimerType(Qt::PreciseTimer);
+                made = timer;
+                break;
+            }
+            case ElementKind::Button: {
+                auto* button = new QPushButton(QString::fromUtf8(def.caption), this);
+                button->setGeometry(def.pixelRect());
+                button->setPalette(withColors(button->palette(), QPalette::Button, def));
+                button->setFocusPolicy(Qt::StrongFocus);
+                button->setAutoDefault(true);  // Enter presses it as well as space
+                cmdRetire_ = button;
+                made = button;
+                break;
+            }
+            case ElementKind::Label: {
+                auto* label = new QLabel(QString::fromUtf8(def.caption), this);
+                label->setTextFormat(Qt::PlainText);
+                label->setGeometry(def.pixelRect());
+                label->setAutoFillBackground(true);
+                label->setPalette(withColors(label->palette(), QPalette::Window, def));
+                label->setFont(labelFont(def.fontPoints));
+                label->setAlignment(def.alignment);
+                label->setWordWrap(false);
+                made = label;
+                break;
+            }
+            case ElementKind::Picture: {
+                auto* picture = new PictureElement(def.stretch, this);
+                picture->setGeometry(def.pixelRect());
+                if (def.picture == StartPicture::Back) {
+                    picture->setPicture(back_);
+                } else if (def.picture == StartPicture::Face) {
+                    picture->setPicture(faces_[def.index]);
+                }
+                picture->setVisible(def.visible);
+                made = picture;
+                break;
+            }
+        }
+        made->setObjectName(def.qualifiedName());
+    }
+
+    for (int i = 0; i < kCardCount; ++i) {
+        imgFace_[i] = findChild<PictureElement*>(QStringLiteral("imgFace(%1)").arg(i));
+        imgReverse_[i] = findChild<PictureElement*>(QStringLiteral("imgReverse(%1)").arg(i));
+        imgFace_[i]->setClickable(true);
+        connect(imgFace_[i], &PictureElement::clicked, this,
+                [this, i] { deliver([this, i] { onFaceClick(state_, *this, i); }); });
+    }
+    imgVesk_ = findChild<PictureElement*>(QStringLiteral("imgVesk"));
+    imgUp_ = findChild<PictureElement*>(QStringLiteral("imgUp"));
+    imgDown_ = findChild<PictureElement*>(QStringLiteral("imgDown"));
+    label1_ = findChild<QLabel*>(QStringLiteral("Label1"));
+    label2_ = findChild<QLabel*>(QStringLiteral("Label2"));
+    label3_ = findChild<QLabel*>(QStringLiteral("Label3"));
+    tmrReverse_ = findChild<QTimer*>(QStringLiteral("tmrReverse"));
+    tmrErase_ = findChild<QTimer*>(QStringLiteral("tmrErase"));
+
+    // The push button is a window of its own and stays above every other element.
+    cmdRetire_->raise();
+    connect(cmdRetire_, &QPushButton::clicked, this,
+            [this] { deliver([this] { onRetireClick(state_, *this); }); });
+    connect(tmrReverse_, &QTimer::timeout, this,
+            [this] { deliver([this] { onReverseTimer(state_, *this); }); });
+    connect(tmrErase_, &QTimer::timeout, this,
+            [this] { deliver([this] { onEraseTimer(state_, *this); }); });
+}
+
+void FrmVesk::start() {
+    show();
+    cmdRetire_->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmVesk::deliver(const std::function<void()>& op) {
+    if (!ended_) {
+        op();
+    }
+}
+
+PictureElement* FrmVesk::reveal(RevealId half) const {
+    return half == RevealId::imgUp ? imgUp_ : imgDown_;
+}
+
+QTimer* FrmVesk::timer(TimerId id) const {
+    return id == TimerId::tmrReverse ? tmrReverse_ : tmrErase_;
+}
+
+void FrmVesk::stopTimers() {
+    tmrReverse_->stop();
+    tmrErase_->stop();
+}
+
+void FrmVesk::showFace(int pos, int value) {
+    imgFace_.at(pos)->setPicture(imgReverse_.at(value)->picture());
+}
+
+void FrmVesk::showBack(int pos) {
+    imgFace_.at(pos)->setPicture(imgVesk_->picture());
+}
+
+void FrmVesk::setCardVisible(int pos, bool visible) {
+    imgFace_.at(pos)->setVisible(visible);
+}
+
+void FrmVesk::showReveal(RevealId half, int value) {
+    reveal(half)->setPicture(imgReverse_.at(value)->picture());
+}
+
+void FrmVesk::setRevealVisible(RevealId half, bool visible) {
+    reveal(half)->setVisible(visible);
+}
+
+void FrmVesk::setCaption(LabelId label, std::string_view text) {
+    QLabel* target = label == LabelId::Label1 ? label1_ : label3_;
+    target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {
+    QTimer* t = timer(id);
+    if (!enabled) {
+        t->stop();
+    } else if (!t->isActive()) {
+        t->start();
+    }
+}
+
+// In this game a message always comes just before the end of the program, so no timer may
+// fire behind the box.
+void FrmVesk::showMessage(std::string_view text) {
+    stopTimers();
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vesk"),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void FrmVesk::endProgram() {
+    ended_ = true;
+    stopTimers();
+    hide();
+    emit programEnded();
+}
+
+void FrmVesk::seedRandom() {
+    if (!scriptedRandom_) {
+        random_.seed();
+    }
+}
+
+float FrmVesk::nextRandom() {
+    return scriptedRandom_ ? scriptedRandom_() : random_.next();
+}
+
+// The close box ends the game silently, whatever is pending.
+void FrmVesk::closeEvent(QCloseEvent* event) {
+    ended_ = true;
+    stopTimers();
+    event->accept();
+}
+
+}  // namespace vesk
