@@ -1,0 +1,116 @@
+#include "faces.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+
+namespace drawassets {
+namespace {
+
+// The game shows a found pair enlarged to this size per card, upper above lower; the characters
+// are laid out for it, so they keep their shape and spacing there whatever each file's own size.
+constexpr double kShownWidth = 185;
+constexpr double kShownHeight = 193;
+// Height of a full character ("国") in the shown picture; two of them fill the card's height.
+constexpr double kCharacterHeight = 0.41 * kShownHeight;
+// The outline that thickens IPA Gothic's strokes, as a share of the character height.
+constexpr double kThickening = 0.028;
+
+}  // namespace
+
+QList<Face> allFaces() {
+    struct Word {
+        const char16_t* text;
+        QColor colour;
+    };
+    const std::array<Word, 5> words{{
+        {u"一期一会", QColor(0x9E, 0xC8, 0xF2)},  // blue
+        {u"花鳥風月", QColor(0xF6, 0xA8, 0x6E)},  // orange
+        {u"温故知新", QColor(0xAE, 0xDB, 0x9C)},  // green
+        {u"起承転結", QColor(0xF3, 0xE3, 0x6C)},  // yellow
+        {u"以心伝心", QColor(0xC8, 0xC8, 0xC8)},  // grey
+    }};
+    const std::array<QSize, 10> sizes{{{111, 117},
+                                       {113, 113},
+                                       {113, 116},
+                                       {110, 115},
+                                       {112, 114},
+                                       {112, 118},
+                                       {113, 113},
+                                       {114, 116},
+                                       {111, 115},
+                                       {114, 114}}};
+    QList<Face> faces;
+    for (int value = 0; value < 10; ++value) {
+        const Word& word = words[size_t(value % 5)];
+        const QString text = QString::fromUtf16(word.text);
+        const bool upper = value >= 5;
+        faces.append(
+            {value, sizes[size_t(value)], upper ? text.left(2) : text.mid(2, 2), word.colour});
+    }
+    return faces;
+}
+
+QImage drawFace(const Face& face, const QString& fontFamily) {
+    QImage image(face.size, QImage::Format_RGB32);
+    image.fill(face.background);
+
+    QFont font(fontFamily);
+    font.setPixelSize(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+
+    // Every character is placed like "国", whose outline fills the character cell, so that light
+    // characters such as "一" sit where the eye expects them rather than being centred on their
+    // ink.
+    QPainterPath reference;
+    reference.addText(0, 0, font, QString::fromUtf16(u"国"));
+    const QRectF cell = reference.boundingRect();
+    const double scale = kCharacterHeight / cell.height();
+
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(face.size.width() / kShownWidth, face.size.height() / kShownHeight);
+    for (int row = 0; row < 2; ++row) {
+        QPainterPath glyph;
+        glyph.addText(0, 0, font, face.characters.mid(row, 1));
+        const QPointF centre(kShownWidth / 2, kShownHeight * (row == 0 ? 0.25 : 0.75));
+        QTransform place;
+        place.translate(centre.x(), centre.y());
+        place.scale(scale, scale);
+        place.translate(-cell.center().x(), -cell.center().y());
+        const QPainterPath shape = place.map(glyph);
+        p.setPen(QPen(Qt::black, kThickening * kCharacterHeight, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
+        p.setBrush(Qt::black);
+        p.drawPath(shape);
+    }
+    p.end();
+    return image;
+}
+
+Jpeg encodeJpeg(const QImage& image, int maxBytes, int minQuality) {
+    const auto encode = [&image](int quality) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        writer.setOptimizedWrite(true);         // tailored Huffman tables, still baseline
+        writer.setProgressiveScanWrite(false);  // one sequential scan
+        writer.write(image);
+        return bytes;
+    };
+    for (int quality = 95; quality > minQuality; --quality) {
+        QByteArray bytes = encode(quality);
+        if (bytes.size() <= maxBytes) {
+            return {bytes, quality};
+        }
+    }
+    return {encode(minQuality), minQuality};
+}
+
+}  // namespace drawassets
