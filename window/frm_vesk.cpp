@@ -30,6 +30,26 @@ QFont labelFont(qreal points) {
     return font;
 }
 
+// The two characters each face picture carries: value v + 5 holds the first half of a word,
+// value v the second, as drawn on the pictures.
+constexpr const char* kFaceWords[kCardCount] = {"一会", "風月", "知新", "転結", "伝心",
+                                                "一期", "花鳥", "温故", "起承", "以心"};
+
+QString faceWords(int value) {
+    return QString::fromUtf8(kFaceWords[value]);
+}
+
+QString cardName(int pos) {
+    return QStringLiteral("カード%1").arg(pos + 1);
+}
+
+// What a screen reader says for the counter and the comment line.
+QString accessibleLabelName(LabelId label, const QString& caption) {
+    return (label == LabelId::Label1 ? QStringLiteral("めくった回数 ")
+                                     : QStringLiteral("ひとこと ")) +
+           caption;
+}
+
 QPalette withColors(QPalette palette, QPalette::ColorRole backRole, const ElementDef& def) {
     if (def.backColor) {
         palette.setColor(backRole, *def.backColor);
@@ -137,6 +157,18 @@ void FrmVesk::build() {
     tmrReverse_ = findChild<QTimer*>(QStringLiteral("tmrReverse"));
     tmrErase_ = findChild<QTimer*>(QStringLiteral("tmrErase"));
 
+    for (int i = 0; i < kCardCount; ++i) {
+        imgFace_[i]->setAccessibleName(cardName(i) + QStringLiteral(" 裏向き"));
+        imgReverse_[i]->setAccessibleName(QStringLiteral("絵札「%1」").arg(faceWords(i)));
+    }
+    imgVesk_->setAccessibleName(QStringLiteral("カードの裏"));
+    imgUp_->setAccessibleName(QStringLiteral("見つけたペア"));
+    imgDown_->setAccessibleName(QStringLiteral("見つけたペア"));
+    label1_->setAccessibleName(accessibleLabelName(LabelId::Label1, QString()));
+    label2_->setAccessibleName(label2_->text());
+    label3_->setAccessibleName(accessibleLabelName(LabelId::Label3, QString()));
+    cmdRetire_->setAccessibleName(cmdRetire_->text());
+
     // The push button is a window of its own and stays above every other element.
     cmdRetire_->raise();
     connect(cmdRetire_, &QPushButton::clicked, this,
@@ -173,18 +205,25 @@ void FrmVesk::stopTimers() {
 
 void FrmVesk::showFace(int pos, int value) {
     imgFace_.at(pos)->setPicture(imgReverse_.at(value)->picture());
+    imgFace_[pos]->setAccessibleName(cardName(pos) +
+                                     QStringLiteral(" 表「%1」").arg(faceWords(value)));
 }
 
 void FrmVesk::showBack(int pos) {
     imgFace_.at(pos)->setPicture(imgVesk_->picture());
+    imgFace_[pos]->setAccessibleName(cardName(pos) + QStringLiteral(" 裏向き"));
 }
 
 void FrmVesk::setCardVisible(int pos, bool visible) {
     imgFace_.at(pos)->setVisible(visible);
+    if (!visible) {
+        imgFace_[pos]->setAccessibleName(cardName(pos) + QStringLiteral(" 取り除かれた"));
+    }
 }
 
 void FrmVesk::showReveal(RevealId half, int value) {
     reveal(half)->setPicture(imgReverse_.at(value)->picture());
+    reveal(half)->setAccessibleName(QStringLiteral("見つけたペア「%1」").arg(faceWords(value)));
 }
 
 void FrmVesk::setRevealVisible(RevealId half, bool visible) {
@@ -193,7 +232,9 @@ void FrmVesk::setRevealVisible(RevealId half, bool visible) {
 
 void FrmVesk::setCaption(LabelId label, std::string_view text) {
     QLabel* target = label == LabelId::Label1 ? label1_ : label3_;
-    target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    target->setText(caption);
+    target->setAccessibleName(accessibleLabelName(label, caption));
 }
 
 void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {

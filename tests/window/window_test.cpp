@@ -1,6 +1,7 @@
 // The window under the offscreen platform: its elements against the definition, what the player
 // sees, and how clicks, keys and timers drive the game. Clicks go to the window at a point, so
 // they are hit-tested as a player's would be.
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -414,6 +415,37 @@ class WindowTest : public QObject {
         QCOMPARE(box.seen, 0);
         QCOMPARE(ended.count(), 0);
         QCOMPARE(frm->state().pairsLeft, 5);
+    }
+
+    // A screen reader follows the board through the elements' accessible names.
+    void accessibleNamesFollowTheBoard() {
+        open();
+        auto said = [this](const QString& name) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(element<QWidget>(name));
+            return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
+        };
+        QCOMPARE(said("imgFace(0)"), QStringLiteral("カード1 裏向き"));
+        QCOMPARE(said("cmdRetire"), QStringLiteral("リタイヤ"));
+        QCOMPARE(said("Label2"), QStringLiteral("めくった回数が少ないといいね。"));
+        clickCard(3);
+        QCOMPARE(said("imgFace(3)"), QStringLiteral("カード4 表「転結」"));
+        clickCard(8);
+        QCOMPARE(said("imgFace(8)"), QStringLiteral("カード9 表「起承」"));
+        QCOMPARE(said("imgUp"), QStringLiteral("見つけたペア「起承」"));
+        QCOMPARE(said("imgDown"), QStringLiteral("見つけたペア「転結」"));
+        QCOMPARE(said("Label1"), QStringLiteral("めくった回数 1"));
+        QCOMPARE(said("Label3"), QStringLiteral("ひとこと がんばってー。"));
+        clickCard(0);  // settles the removal, then picks card 1
+        QCOMPARE(said("imgFace(3)"), QStringLiteral("カード4 取り除かれた"));
+        QCOMPARE(said("imgFace(0)"), QStringLiteral("カード1 表「一会」"));
+        clickCard(1);  // a miss
+        clickCard(2);  // settles the flip-back
+        QCOMPARE(said("imgFace(1)"), QStringLiteral("カード2 裏向き"));
+        // Names add no focus: the button is still the only element that takes it.
+        for (QWidget* w : frm->findChildren<QWidget*>()) {
+            QVERIFY2(w->focusPolicy() == Qt::NoFocus || w->objectName() == "cmdRetire",
+                     qPrintable(w->objectName()));
+        }
     }
 
     // A whole game, found pair after pair, waiting out each removal; then the congratulation.
