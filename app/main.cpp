@@ -2,6 +2,7 @@
 // game ends or the window is closed. The program takes no command line and reads no settings.
 #include <QApplication>
 
+#include "app_info.h"
 #include "window/frm_vesk.h"
 
 int main(int, char** argv) {
@@ -9,8 +10,10 @@ int main(int, char** argv) {
     int argc = 1;
     char* args[] = {argv[0], nullptr};
     QApplication app(argc, args);
-    QApplication::setApplicationName(QStringLiteral("Vesk"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setApplicationName(QStringLiteral(VESK_APP_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
+    // Lets the desktop match the window to its menu entry and icon (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(VESK_APP_ID));
 
     vesk::FrmVesk frmVesk;
     QObject::connect(&frmVesk, &vesk::FrmVesk::programEnded, &app, [] { QApplication::exit(0); });

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Compiles the program's Windows resources (app/vesk.rc, as CMake writes it) with the MinGW
+resource compiler and reads back what Explorer would show: the version record and the icon.
+
+    winres_test.py WINDRES RC_FILE ICO_FILE PROJECT_VERSION SCRATCH_DIR
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RT_ICON = 3
+RT_GROUP_ICON = 14
+RT_VERSION = 16
+VS_FFI_SIGNATURE = 0xFEEF04BD
+LANG_JAPANESE_UNICODE = (0x0411, 1200)
+
+ARGS = {}
+
+
+def align4(offset):
+    return (offset + 3) & ~3
+
+
+def read_utf16z(data, offset):
+    """A zero-terminated UTF-16LE string at offset; returns it and the offset after the zero."""
+    end = offset
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    return data[offset:end].decode("utf-16-le"), end + 2
+
+
+def read_name_or_id(data, offset):
+    if struct.unpack_from("<H", data, offset)[0] == 0xFFFF:
+        return struct.unpack_from("<H", data, offset + 2)[0], offset + 4
+    return read_utf16z(data, offset)
+
+
+def read_res(data):
+    """The resources of a .res file as (type, name, language, bytes), skipping the empty
+    entry that opens every 32-bit .res file."""
+    resources = []
+    offset = 0
+    while offset < len(data):
+        data_size, header_size = struct.unpack_from("<II", data, offset)
+        rtype, after = read_name_or_id(data, offset + 8)
+        name, after = read_name_or_id(data, after)
+        after = align4(after)
+        _data_version, _flags, language = struct.unpack_from("<IHH", data, after)
+        start = offset + header_size
+        if data_size or rtype != 0:
+            resources.append((rtype, name, language, data[start:start + data_size]))
+        offset = align4(start + data_size)
+    return resources
+
+
+class VersionNode:
+    """One block of a VS_VERSIONINFO tree: a key, a value and child blocks."""
+
+    def __init__(self, data, offset):
+        length, value_length, value_type = struct.unpack_from("<HHH", data, offset)
+        self.key, after = read_utf16z(data, offset + 6)
+        after = align4(after)
+        if value_type == 1:  # text: the length counts UTF-16 units, the terminator included
+            raw = data[after:after + 2 * value_length]
+            self.value = raw.decode("utf-16-le").rstrip("\0")
+            after += 2 * value_length
+        else:
+            self.value = data[after:after + value_length]
+            after += value_length
+        self.children = []
+        after = align4(after)
+        end = offset + length
+        while after < end:
+            child = VersionNode(data, after)
+            self.children.append(child)
+            after = align4(after + child.length)
+        self.length = length
+
+    def child(self, key):
+        found = [c for c in self.children if c.key == key]
+        if len(found) != 1:
+            raise AssertionError(f"{self.key}: expected one block {key!r}, found {len(found)}")
+        return found[0]
+
+
+def display_version(version):
+    """1.0.0.0 reads 1.00: the major, a point and the minor in two digits."""
+    major, minor = version.split(".")[:2]
+    return f"{int(major)}.{int(minor):02d}"
+
+
+class WindowsResourcesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which(ARGS["windres"]) is None:
+            raise RuntimeError(f"{ARGS['windres']} is missing; tools/setup test installs it")
+        os.makedirs(ARGS["scratch"], exist_ok=True)
+        with tempfile.TemporaryDirectory(dir=ARGS["scratch"]) as scratch:
+            res_file = os.path.join(scratch, "vesk.res")
+            # Only the host preprocessor is needed: the script includes no Windows headers.
+            subprocess.run([ARGS["windres"], "--preprocessor=cpp",
+                            "--preprocessor-arg=-DRC_INVOKED", "-O", "res",
+                            "-i", ARGS["rc"], "-o", res_file], check=True)
+            with open(res_file, "rb") as f:
+                cls.resources = read_res(f.read())
+        with open(ARGS["ico"], "rb") as f:
+            cls.ico = f.read()
+
+    def of_type(self, rtype):
+        return [r for r in self.resources if r[0] == rtype]
+
+    def version_info(self):
+        versions = self.of_type(RT_VERSION)
+        self.assertEqual(len(versions), 1, "one version record")
+        _, name, language, data = versions[0]
+        self.assertEqual(name, 1)
+        self.assertEqual(language, LANG_JAPANESE_UNICODE[0])
+        root = VersionNode(data, 0)
+        self.assertEqual(root.key, "VS_VERSION_INFO")
+        return root
+
+    def test_fixed_file_info_holds_the_project_version(self):
+        fixed = self.version_info().value
+        self.assertEqual(len(fixed), 52)
+        (signature, _struc_version, file_ms, file_ls, product_ms, product_ls, flags_mask,
+         flags, file_os, file_type, _subtype) = struct.unpack_from("<11I", fixed)
+        self.assertEqual(signature, VS_FFI_SIGNATURE)
+        parts = [int(p) for p in ARGS["version"].split(".")]
+        parts += [0] * (4 - len(parts))
+        self.assertEqual((file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF),
+                         tuple(parts))
+        self.assertEqual((product_ms, product_ls), (file_ms, file_ls))
+        self.assertEqual(flags & ~flags_mask, 0)
+        self.assertEqual(flags, 0, "a release build is neither debug, pre-release nor patched")
+        self.assertEqual(file_os, 0x40004, "VOS_NT_WINDOWS32")
+        self.assertEqual(file_type, 1, "VFT_APP")
+
+    def test_strings_are_found_through_the_translation(self):
+        root = self.version_info()
+        translation = root.child("VarFileInfo").child("Translation").value
+        language, codepage = struct.unpack("<HH", translation)
+        self.assertEqual((language, codepage), LANG_JAPANESE_UNICODE)
+        # Windows looks the strings up under the translation's language and code page.
+        table = root.child("StringFileInfo").child(f"{language:04X}{codepage:04X}")
+        strings = {node.key: node.value for node in table.children}
+        display = display_version(ARGS["version"])
+        expected = {
+            "FileVersion": display,
+            "ProductVersion": display,
+            "ProductName": "Vesk",
+            "InternalName": "Vesk",
+            "OriginalFilename": "vesk.exe",
+        }
+        for key, value in expected.items():
+            with self.subTest(key=key):
+                self.assertEqual(strings.get(key), value)
+        self.assertIn("Vesk", strings.get("FileDescription", ""))
+
+    def test_icon_group_holds_the_icon_file_unchanged(self):
+        groups = self.of_type(RT_GROUP_ICON)
+        self.assertEqual(len(groups), 1, "one icon group")
+        group = groups[0][3]
+        reserved, kind, count = struct.unpack_from("<HHH", group)
+        ico_reserved, ico_kind, ico_count = struct.unpack_from("<HHH", self.ico)
+        self.assertEqual((reserved, kind, count), (ico_reserved, ico_kind, ico_count))
+        self.assertGreater(count, 0)
+        icons = {name: data for rtype, name, _, data in self.of_type(RT_ICON)}
+        for index in range(count):
+            with self.subTest(image=index):
+                # GRPICONDIRENTRY: the first twelve bytes of the file's entry, then the id.
+                entry = group[6 + 14 * index:6 + 14 * (index + 1)]
+                ico_entry = self.ico[6 + 16 * index:6 + 16 * (index + 1)]
+                self.assertEqual(entry[:12], ico_entry[:12])
+                icon_id = struct.unpack_from("<H", entry, 12)[0]
+                size, offset = struct.unpack_from("<II", ico_entry, 8)
+                self.assertIn(icon_id, icons)
+                self.assertEqual(icons[icon_id], self.ico[offset:offset + size])
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 6:
+        sys.exit(__doc__)
+    ARGS.update(zip(["windres", "rc", "ico", "version", "scratch"], sys.argv[1:]))
+    unittest.main(argv=sys.argv[:1], verbosity=2)
