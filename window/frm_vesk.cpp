@@ -1,7 +1,9 @@
 #include "window/frm_vesk.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -84,10 +86,11 @@ void FrmVesk::build() {
     setAutoFillBackground(true);
     setWindowIcon(QIcon(QStringLiteral(":/vesk/vesk.ico")));
 
-    back_ = QPixmap(QStringLiteral(":/vesk/back.bmp"));
-    for (int v = 0; v < kCardCount; ++v) {
-        faces_[v] = QPixmap(QStringLiteral(":/vesk/face%1.jpg").arg(v));
-    }
+    // The back is a BMP, which Qt reads itself; told so, the reader does not first load every
+    // image format plugin to ask whether it recognises the file.
+    QImageReader backReader(QStringLiteral(":/vesk/back.bmp"), "bmp");
+    backReader.setAutoDetectImageFormat(false);
+    back_ = QPixmap::fromImageReader(&backReader);
 
     // Later siblings are drawn over earlier ones, and the definition lists the topmost first:
     // create the elements from the last row up.
@@ -107,6 +110,11 @@ void FrmVesk::build() {
                 auto* button = new QPushButton(QString::fromUtf8(def.caption), this);
                 button->setGeometry(def.pixelRect());
                 button->setPalette(withColors(button->palette(), QPalette::Button, def));
+                // The caption is Japanese too: set it in the labels' gothic at the usual size
+                // rather than in a Latin font with katakana borrowed from a fixed-pitch one
+                // (which also meant loading a second Japanese font at start-up).
+                button->setFont(
+                    labelFont(button->font().pointSizeF() > 0 ? button->font().pointSizeF() : 9.0));
                 button->setFocusPolicy(Qt::StrongFocus);
                 button->setAutoDefault(true);  // Enter presses it as well as space
                 cmdRetire_ = button;
@@ -131,7 +139,8 @@ void FrmVesk::build() {
                 if (def.picture == StartPicture::Back) {
                     picture->setPicture(back_);
                 } else if (def.picture == StartPicture::Face) {
-                    picture->setPicture(faces_[def.index]);
+                    // No face shows before the first pick: leave the decoding until then.
+                    picture->setPictureFile(QStringLiteral(":/vesk/face%1.jpg").arg(def.index));
                 }
                 picture->setVisible(def.visible);
                 made = picture;
@@ -145,6 +154,7 @@ void FrmVesk::build() {
         imgFace_[i] = findChild<PictureElement*>(QStringLiteral("imgFace(%1)").arg(i));
         imgReverse_[i] = findChild<PictureElement*>(QStringLiteral("imgReverse(%1)").arg(i));
         imgFace_[i]->setClickable(true);
+        imgFace_[i]->setSharesScaledCopies(true);
         connect(imgFace_[i], &PictureElement::clicked, this,
                 [this, i] { deliver([this, i] { onFaceClick(state_, *this, i); }); });
     }
@@ -181,7 +191,28 @@ void FrmVesk::build() {
 
 void FrmVesk::start() {
     show();
+    settleFonts();
     cmdRetire_->setFocus(Qt::OtherFocusReason);
+}
+
+// Asked for a list of families, Qt hands each one that is not installed to fontconfig's
+// fallback search (a sort of every installed font) before it tries the next, which held the
+// first frame back by a few milliseconds. The window has been asked onto the screen and nothing
+// is painted yet: the Japanese text keeps just the first family of its list that is installed,
+// which is the font the list asks for.
+void FrmVesk::settleFonts() {
+    const QStringList installed = QFontDatabase::families();
+    for (QWidget* w : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(label2_),
+                       static_cast<QWidget*>(label3_), static_cast<QWidget*>(cmdRetire_)}) {
+        QFont font = w->font();
+        for (const QString& family : font.families()) {
+            if (installed.contains(family, Qt::CaseInsensitive)) {
+                font.setFamilies({family});
+                w->setFont(font);
+                break;
+            }
+        }
+    }
 }
 
 void FrmVesk::deliver(const std::function<void()>& op) {
@@ -254,6 +285,8 @@ void FrmVesk::showMessage(std::string_view text) {
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    // Japanese text, set in the same gothic as the button (see build()).
+    box.setFont(cmdRetire_->font());
     box.exec();
 }
 

@@ -58,6 +58,8 @@ class FrmVesk : public QWidget, public Board {
 
   private:
     void build();
+    // Narrows the Japanese text's font list to the first installed family (see start()).
+    void settleFonts();
     PictureElement* reveal(RevealId half) const;
     QTimer* timer(TimerId id) const;
     void stopTimers();
@@ -69,8 +71,7 @@ class FrmVesk : public QWidget, public Board {
     std::function<float()> scriptedRandom_;
     ClockRandom random_;
 
-    QPixmap back_;
-    std::array<QPixmap, kCardCount> faces_;
+    QPixmap back_;  // the faces are decoded by their store elements when first turned up
 
     std::array<PictureElement*, kCardCount> imgFace_{};
     std::array<PictureElement*, kCardCount> imgReverse_{};

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace vesk {
 
@@ -10,9 +11,10 @@ PictureElement::PictureElement(bool stretch, QWidget* parent) : QWidget(parent),
 }
 
 void PictureElement::setPicture(const QPixmap& picture) {
-    if (picture.cacheKey() == picture_.cacheKey()) {
+    if (pendingFile_.isEmpty() && picture.cacheKey() == picture_.cacheKey()) {
         return;
     }
+    pendingFile_.clear();
     picture_ = picture;
     scaled_ = QPixmap();
     if (!stretch_) {
@@ -21,14 +23,47 @@ void PictureElement::setPicture(const QPixmap& picture) {
     update();
 }
 
-const QPixmap& PictureElement::shown() {
-    if (!stretch_ || picture_.isNull()) {
-        return picture_;
+void PictureElement::setPictureFile(const QString& file) {
+    if (!stretch_) {
+        setPicture(QPixmap(file));
+        return;
     }
-    const QSize target = size() * devicePixelRatioF();
-    if (scaled_.isNull() || scaled_.size() != target) {
-        scaled_ = picture_.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaled_.setDevicePixelRatio(devicePixelRatioF());
+    pendingFile_ = file;
+    picture_ = QPixmap();
+    scaled_ = QPixmap();
+    update();
+}
+
+const QPixmap& PictureElement::picture() const {
+    if (!pendingFile_.isEmpty()) {
+        picture_ = QPixmap(pendingFile_);
+        pendingFile_.clear();
+    }
+    return picture_;
+}
+
+const QPixmap& PictureElement::shown() {
+    const QPixmap& source = picture();
+    if (!stretch_ || source.isNull()) {
+        return source;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = size() * ratio;
+    if (!scaled_.isNull() && scaled_.size() == target) {
+        return scaled_;
+    }
+    const QString key = sharesScaled_ ? QStringLiteral("vesk/scaled/%1/%2x%3@%4")
+                                            .arg(source.cacheKey())
+                                            .arg(target.width())
+                                            .arg(target.height())
+                                            .arg(ratio)
+                                      : QString();
+    if (key.isEmpty() || !QPixmapCache::find(key, &scaled_)) {
+        scaled_ = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_.setDevicePixelRatio(ratio);
+        if (!key.isEmpty()) {
+            QPixmapCache::insert(key, scaled_);
+        }
     }
     return scaled_;
 }

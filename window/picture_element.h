@@ -15,11 +15,20 @@ class PictureElement : public QWidget {
 
     // The element shows `picture` from now on; the pixmap is shared, not copied.
     void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return picture_; }
+    // The element shows the picture stored in `file` (a resource), decoded the first time it is
+    // painted or asked for and kept from then on. Only a stretched element waits: one shown at
+    // the picture's own size needs that size now.
+    void setPictureFile(const QString& file);
+    const QPixmap& picture() const;
 
     // Only cards take clicks; on any other picture element the mouse falls through to the
     // window, which ignores it, so nothing beneath is reached either.
     void setClickable(bool clickable) { clickable_ = clickable; }
+
+    // Elements of one size that show the same few pictures over and over (the cards) keep
+    // their scaled copies in a cache they share, so that each picture is scaled once per size.
+    // Any other element scales what it shows and keeps only that.
+    void setSharesScaledCopies(bool shares) { sharesScaled_ = shares; }
 
   signals:
     void clicked();
@@ -36,8 +45,10 @@ class PictureElement : public QWidget {
     bool stretch_;
     bool clickable_ = false;
     bool pressed_ = false;
-    QPixmap picture_;
-    QPixmap scaled_;  // picture_ scaled to the element's size, made on first paint
+    bool sharesScaled_ = false;
+    mutable QString pendingFile_;  // not decoded yet; picture_ is null meanwhile
+    mutable QPixmap picture_;
+    QPixmap scaled_;  // picture_ at the element's size, made on first paint
 };
 
 }  // namespace vesk

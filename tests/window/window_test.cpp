@@ -26,6 +26,7 @@ class MessageCatcher : public QObject {
   public:
     QString text;
     QString title;
+    QString family;  // the font family the box's text resolved to
     QMessageBox::Icon icon = QMessageBox::Information;
     int buttons = 0;
     int seen = 0;
@@ -40,6 +41,7 @@ class MessageCatcher : public QObject {
             ++seen;
             text = box->text();
             title = box->windowTitle();
+            family = QFontInfo(box->font()).family();
             icon = box->icon();
             buttons = static_cast<int>(box->buttons().size());
             box->button(QMessageBox::Ok)->click();
@@ -63,6 +65,9 @@ const ElementDef& findDef(const char* name, int index) {
 QRect cardRect(int i) {
     return findDef("imgFace", i).pixelRect();
 }
+
+// The proportional Japanese gothics the game's text may be set in.
+const QStringList kGothics = {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
 
 }  // namespace
 
@@ -195,14 +200,23 @@ class WindowTest : public QObject {
         QCOMPARE(label->font().pointSizeF(), points);
         QVERIFY(!label->wordWrap());
         const QFontInfo resolved(label->font());
-        QVERIFY2(QStringList({"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"})
-                     .contains(resolved.family()),
-                 qPrintable(resolved.family()));
+        QVERIFY2(kGothics.contains(resolved.family()), qPrintable(resolved.family()));
         QVERIFY(!resolved.fixedPitch());
         QVERIFY(!resolved.italic());
         QCOMPARE(resolved.weight(), int(QFont::Normal));
         // The painted label is opaque: its corner shows its own colour, not the window's.
         QCOMPARE(screen().pixelColor(label->geometry().bottomRight() - QPoint(1, 1)), back);
+    }
+
+    // The button's Japanese caption is set in the labels' proportional gothic, at the size of
+    // the usual interface font, not in a Latin font with borrowed fixed-pitch katakana.
+    void retireCaptionIsInTheLabelsGothic() {
+        open();
+        const QFont font = element<QPushButton>("cmdRetire")->font();
+        const QFontInfo resolved(font);
+        QVERIFY2(kGothics.contains(resolved.family()), qPrintable(resolved.family()));
+        QVERIFY(!resolved.fixedPitch());
+        QCOMPARE(font.pointSizeF(), QApplication::font().pointSizeF());
     }
 
     void retireButtonIsYellowAndHasTheFocus() {
@@ -237,6 +251,24 @@ class WindowTest : public QObject {
             }
         }
         QVERIFY(blue);
+    }
+
+    // A face is decoded once: the card shows the store's own pixmap, the same one each time
+    // the card comes up again.
+    void facesAreDecodedOnce() {
+        open();
+        const qint64 decoded = face(3).cacheKey();
+        QVERIFY(decoded != 0);
+        QCOMPARE(face(3).cacheKey(), decoded);
+        auto* card = element<PictureElement>("imgFace(3)");
+        clickCard(3);
+        QCOMPARE(card->picture().cacheKey(), decoded);
+        clickCard(4);  // a miss: card 3 turns back
+        QTRY_COMPARE_WITH_TIMEOUT(frm->state().pending, Pending::None, 2000);
+        QCOMPARE(card->picture().cacheKey(), back().cacheKey());
+        clickCard(3);
+        QCOMPARE(card->picture().cacheKey(), decoded);
+        QCOMPARE(face(3).cacheKey(), decoded);
     }
 
     void pickShowsTheFaceScaledToTheCard() {
@@ -385,6 +417,7 @@ class WindowTest : public QObject {
         QCOMPARE(box.title, QStringLiteral("Vesk"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, 1);
+        QVERIFY2(kGothics.contains(box.family), qPrintable(box.family));
         QVERIFY(frm->hasEnded());
     }
 
