@@ -1,0 +1,465 @@
+#include "model.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <utility>
+
+namespace vesk::storm {
+
+namespace {
+
+std::uint16_t cardBit(int pos) {
+    return static_cast<std::uint16_t>(1u << pos);
+}
+
+bool isGone(const Hypothesis& h, int pos) {
+    return (h.gone & cardBit(pos)) != 0;
+}
+
+std::uint16_t waitingRemoval(const Hypothesis& h) {
+    return h.pending == Pending::Removal
+               ? static_cast<std::uint16_t>(cardBit(h.first) | cardBit(h.second))
+               : std::uint16_t{0};
+}
+
+// What a left press at (x, y) lands on: the reveal lies over the cards while it is shown, and
+// removed cards are neither drawn nor clickable.
+std::int8_t targetAt(const Hypothesis& h, int x, int y) {
+    if (h.pending == Pending::Removal && kReveal.contains(x, y)) {
+        return kOnReveal;
+    }
+    for (int pos = 0; pos < kCards; ++pos) {
+        if (kCardRects[pos].contains(x, y) && !isGone(h, pos)) {
+            return static_cast<std::int8_t>(pos);
+        }
+    }
+    return kOnNothing;
+}
+
+const char* pendingName(Pending p) {
+    switch (p) {
+        case Pending::None:
+            break;
+        case Pending::FlipBack:
+            return "flip-back";
+        case Pending::Removal:
+            return "removal";
+    }
+    return "none";
+}
+
+}  // namespace
+
+std::uint64_t pairBit(int i, int j) {
+    if (i > j) {
+        std::swap(i, j);
+    }
+    return std::uint64_t{1} << (j * (j - 1) / 2 + i);
+}
+
+int Hypothesis::cardsLeft() const {
+    return kCards - std::popcount(static_cast<unsigned>(gone | waitingRemoval(*this)));
+}
+
+std::string Hypothesis::describe() const {
+    std::string text = "gone {";
+    for (int pos = 0; pos < kCards; ++pos) {
+        if (isGone(*this, pos)) {
+            text += std::to_string(pos);
+        }
+    }
+    text += "} open " + (open >= 0 ? std::to_string(open) : std::string("-"));
+    if (pending != Pending::None) {
+        text += std::string(", ") + pendingName(pending) + " of " + std::to_string(first) + "/" +
+                std::to_string(second) + " waiting";
+    }
+    if (completed) {
+        text += ", completed";
+    }
+    return text;
+}
+
+void resolvePending(Hypothesis& h) {
+    if (h.pending == Pending::Removal) {
+        h.gone |= waitingRemoval(h);
+        h.completed = h.gone == kAllCards;
+    }
+    h.pending = Pending::None;
+}
+
+Model::Model() : hypotheses_{Hypothesis{}} {
+    knowledge_.fill(-1);
+}
+
+void Model::replace(std::vector<Hypothesis> next) {
+    std::sort(next.begin(), next.end());
+    next.erase(std::unique(next.begin(), next.end()), next.end());
+    hypotheses_ = std::move(next);
+}
+
+void Model::timersMayFire() {
+    std::vector<Hypothesis> next = hypotheses_;
+    for (const Hypothesis& h : hypotheses_) {
+        if (h.pending != Pending::None && !h.completed) {
+            Hypothesis fired = h;
+            resolvePending(fired);
+            next.push_back(fired);
+        }
+    }
+    replace(std::move(next));
+}
+
+void Model::timersFired() {
+    for (Hypothesis& h : hypotheses_) {
+        resolvePending(h);
+    }
+    replace(std::move(hypotheses_));
+}
+
+void Model::leftPress(int x, int y, DoubleClick doubleClick) {
+    timersMayFire();
+    std::vector<Hypothesis> next;
+    for (Hypothesis h : hypotheses_) {
+        // Behind the closing box the window takes no input.
+        h.pressed = h.completed ? kOnNothing : targetAt(h, x, y);
+        if (doubleClick != DoubleClick::Yes) {
+            h.pressEndsDoubleClick = false;
+            next.push_back(h);
+        }
+        if (doubleClick != DoubleClick::No) {
+            h.pressEndsDoubleClick = true;
+            next.push_back(h);
+        }
+    }
+    replace(std::move(next));
+}
+
+void Model::leftRelease(int x, int y) {
+    timersMayFire();
+    std::vector<Hypothesis> next;
+    for (Hypothesis h : hypotheses_) {
+        const int target = h.pressed;
+        const bool endsDoubleClick = h.pressEndsDoubleClick;
+        h.pressed = kOnNothing;
+        h.pressEndsDoubleClick = false;
+        // A card picks on the release of a press made on it, if the pointer is still over it and
+        // the card is still there; the second press of a double-click picks nothing.
+        if (target >= 0 && !endsDoubleClick && !h.completed && !isGone(h, target) &&
+            kCardRects[target].contains(x, y)) {
+            pick(h, target, next);
+        } else {
+            next.push_back(h);
+        }
+    }
+    replace(std::move(next));
+}
+
+// The rules of a pick, on one hypothesis; a turn closed on cards whose match is unknown splits it.
+void Model::pick(Hypothesis h, int pos, std::vector<Hypothesis>& out) const {
+    // A pick first carries out what the last turn waits for.
+    if (h.pending == Pending::FlipBack) {
+        resolvePending(h);
+    } else if (h.pending == Pending::Removal) {
+        const bool pickedRemovedCard = pos == h.first || pos == h.second;
+        resolvePending(h);
+        if (h.completed || pickedRemovedCard) {
+            out.push_back(h);
+            return;
+        }
+    }
+    if (h.open < 0) {
+        h.open = static_cast<std::int8_t>(pos);
+        out.push_back(h);
+        return;
+    }
+    if (h.open == pos) {
+        out.push_back(h);
+        return;
+    }
+    h.first = h.open;
+    h.second = static_cast<std::int8_t>(pos);
+    h.open = -1;
+    const int match = knownMatch(h, h.first, h.second);
+    for (int outcome = 0; outcome <= 1; ++outcome) {
+        if (match >= 0 && outcome != match) {
+            continue;
+        }
+        Hypothesis turn = h;
+        if (outcome == 1) {
+            turn.same |= pairBit(h.first, h.second);
+            turn.pending = Pending::Removal;
+        } else {
+            turn.differ |= pairBit(h.first, h.second);
+            turn.pending = Pending::FlipBack;
+        }
+        out.push_back(turn);
+    }
+}
+
+int Model::knownMatch(const Hypothesis& h, int a, int b) const {
+    const int va = knowledge_[a];
+    const int vb = knowledge_[b];
+    if (va >= 0 && vb >= 0) {
+        return partnerOf(va) == vb ? 1 : 0;
+    }
+    if ((h.same & pairBit(a, b)) != 0) {
+        return 1;
+    }
+    if ((h.differ & pairBit(a, b)) != 0) {
+        return 0;
+    }
+    // A card whose partner is known to lie elsewhere does not match.
+    for (int pos = 0; pos < kCards; ++pos) {
+        if (pos == a || pos == b) {
+            continue;
+        }
+        if ((va >= 0 && knowledge_[pos] == partnerOf(va)) ||
+            (vb >= 0 && knowledge_[pos] == partnerOf(vb)) ||
+            (h.same & (pairBit(a, pos) | pairBit(b, pos))) != 0) {
+            return 0;
+        }
+    }
+    return -1;
+}
+
+// Whether some deal fits both the faces seen and the hypothesis's pair assumptions: the ten
+// positions must split into five pairs, each pair the two halves of one word. A pair with a face
+// seen has its other half fixed by that face; two seen faces belong together exactly when they are
+// partners.
+bool Model::consistent(const Hypothesis& h) const {
+    std::array<int, kCards> forced;
+    forced.fill(-1);
+    auto force = [&](int i, int j) {
+        if ((forced[i] >= 0 && forced[i] != j) || (forced[j] >= 0 && forced[j] != i)) {
+            return false;
+        }
+        if (knowledge_[i] >= 0 && knowledge_[j] >= 0 && partnerOf(knowledge_[i]) != knowledge_[j]) {
+            return false;
+        }
+        forced[i] = j;
+        forced[j] = i;
+        return (h.differ & pairBit(i, j)) == 0;
+    };
+    std::array<int, kCards> positionOf;
+    positionOf.fill(-1);
+    for (int pos = 0; pos < kCards; ++pos) {
+        if (knowledge_[pos] >= 0) {
+            positionOf[knowledge_[pos]] = pos;
+        }
+    }
+    for (int i = 0; i < kCards; ++i) {
+        for (int j = i + 1; j < kCards; ++j) {
+            if ((h.same & pairBit(i, j)) != 0 && !force(i, j)) {
+                return false;
+            }
+        }
+        if (knowledge_[i] >= 0) {
+            const int other = positionOf[partnerOf(knowledge_[i])];
+            if (other >= 0 && !force(i, other)) {
+                return false;
+            }
+        }
+    }
+    // A seen face whose partner is unseen pairs with a card not seen either.
+    auto mayPair = [&](int i, int j) {
+        if ((h.differ & pairBit(i, j)) != 0) {
+            return false;
+        }
+        if (forced[i] >= 0 || forced[j] >= 0) {
+            return forced[i] == j;
+        }
+        return knowledge_[i] < 0 || knowledge_[j] < 0;
+    };
+    std::function<bool(std::uint16_t)> split = [&](std::uint16_t free) {
+        if (free == 0) {
+            return true;
+        }
+        const int i = std::countr_zero(static_cast<unsigned>(free));
+        const auto rest = static_cast<std::uint16_t>(free & ~cardBit(i));
+        for (int j = i + 1; j < kCards; ++j) {
+            if ((rest & cardBit(j)) != 0 && mayPair(i, j) &&
+                split(static_cast<std::uint16_t>(rest & ~cardBit(j)))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return split(kAllCards);
+}
+
+bool Model::learn(const Knowledge& knowledge) {
+    knowledge_ = knowledge;
+    // What the faces seen say about two cards needs no assuming any more: hypotheses that differ
+    // only there are one.
+    std::uint64_t told = 0;
+    for (int i = 0; i < kCards; ++i) {
+        for (int j = i + 1; j < kCards; ++j) {
+            if (knowledge_[i] >= 0 && knowledge_[j] >= 0) {
+                told |= pairBit(i, j);
+            }
+        }
+    }
+    std::vector<Hypothesis> next;
+    for (Hypothesis h : hypotheses_) {
+        if (consistent(h)) {
+            h.same &= ~told;
+            h.differ &= ~told;
+            next.push_back(h);
+        }
+    }
+    if (next.empty()) {
+        return false;
+    }
+    replace(std::move(next));
+    return true;
+}
+
+bool Model::sawGone(std::uint16_t gone) {
+    std::vector<Hypothesis> next;
+    for (Hypothesis h : hypotheses_) {
+        if ((gone & ~(h.gone | waitingRemoval(h))) != 0) {
+            continue;
+        }
+        // Removed cards never come back, so this is no picture of the past: the removal has been
+        // carried out.
+        if (h.pending == Pending::Removal && (gone & waitingRemoval(h)) == waitingRemoval(h)) {
+            resolvePending(h);
+        }
+        next.push_back(h);
+    }
+    if (next.empty()) {
+        return false;
+    }
+    replace(std::move(next));
+    return true;
+}
+
+bool Model::settleTo(std::uint16_t gone, int open) {
+    std::vector<Hypothesis> next;
+    for (Hypothesis h : hypotheses_) {
+        resolvePending(h);
+        if (!h.completed && h.gone == gone && h.open == open) {
+            next.push_back(h);
+        }
+    }
+    if (next.empty()) {
+        return false;
+    }
+    replace(std::move(next));
+    return true;
+}
+
+bool Model::keepCompleted(bool completed) {
+    std::vector<Hypothesis> next;
+    for (Hypothesis h : hypotheses_) {
+        resolvePending(h);
+        if (h.completed == completed) {
+            next.push_back(h);
+        }
+    }
+    if (next.empty()) {
+        return false;
+    }
+    replace(std::move(next));
+    return true;
+}
+
+bool Model::mayShow(const SeenBoard& board) const {
+    for (const Hypothesis& h : hypotheses_) {
+        if (h.completed) {
+            continue;
+        }
+        for (int carriedOut = 0; carriedOut <= (h.pending == Pending::None ? 0 : 1); ++carriedOut) {
+            Hypothesis now = h;
+            if (carriedOut == 1) {
+                resolvePending(now);
+            }
+            if (board.reveal != (now.pending == Pending::Removal)) {
+                continue;
+            }
+            bool shows = true;
+            for (int pos = 0; pos < kCards && shows; ++pos) {
+                const bool waiting =
+                    now.pending != Pending::None && (pos == now.first || pos == now.second);
+                Seen expected = Seen::Back;
+                if (isGone(now, pos)) {
+                    expected = Seen::Gone;
+                } else if (waiting || pos == now.open) {
+                    expected = Seen::Face;
+                }
+                shows = board.cards[pos] == Seen::Hidden || board.cards[pos] == expected;
+            }
+            if (shows) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Model::completionPossible() const {
+    return std::any_of(hypotheses_.begin(), hypotheses_.end(), [](const Hypothesis& h) {
+        return h.completed || (h.pending == Pending::Removal && h.cardsLeft() == 0);
+    });
+}
+
+bool Model::completionCertain() const {
+    return std::all_of(hypotheses_.begin(), hypotheses_.end(), [](const Hypothesis& h) {
+        return h.completed || (h.pending == Pending::Removal && h.cardsLeft() == 0);
+    });
+}
+
+int Model::fewestCardsLeft() const {
+    int fewest = kCards;
+    for (const Hypothesis& h : hypotheses_) {
+        fewest = std::min(fewest, h.completed ? 0 : h.cardsLeft());
+    }
+    return fewest;
+}
+
+std::uint16_t Model::possiblyOnBoard() const {
+    std::uint16_t on = 0;
+    for (const Hypothesis& h : hypotheses_) {
+        on |= static_cast<std::uint16_t>(~h.gone & kAllCards);
+    }
+    return on;
+}
+
+std::uint16_t Model::surelyGone() const {
+    std::uint16_t gone = kAllCards;
+    for (const Hypothesis& h : hypotheses_) {
+        gone &= h.gone;
+    }
+    return gone;
+}
+
+bool Model::agreed(Hypothesis& state) const {
+    const Hypothesis& front = hypotheses_.front();
+    for (const Hypothesis& h : hypotheses_) {
+        if (h.gone != front.gone || h.open != front.open || h.pending != front.pending ||
+            h.first != front.first || h.second != front.second || h.completed != front.completed) {
+            return false;
+        }
+    }
+    state = front;
+    return true;
+}
+
+std::string Model::describe(std::size_t limit) const {
+    std::string text = std::to_string(hypotheses_.size()) + " way(s) the game may stand:";
+    for (std::size_t i = 0; i < hypotheses_.size() && i < limit; ++i) {
+        text += "\n      " + hypotheses_[i].describe();
+    }
+    if (hypotheses_.size() > limit) {
+        text += "\n      ...";
+    }
+    text += "\n    faces seen:";
+    for (int pos = 0; pos < kCards; ++pos) {
+        text += " " + std::to_string(pos) + "=" +
+                (knowledge_[pos] >= 0 ? std::to_string(knowledge_[pos]) : std::string("?"));
+    }
+    return text;
+}
+
+}  // namespace vesk::storm
