@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "qimage_pixels.h"
 #include "xdriver.h"
 
 namespace {
@@ -34,6 +35,7 @@ using vesk::xdriver::Millis;
 using vesk::xdriver::Process;
 using vesk::xdriver::Rgb;
 using vesk::xdriver::Size;
+using vesk::xdriver::toImage;
 using vesk::xdriver::TopLevel;
 using vesk::xdriver::WindowId;
 
@@ -152,22 +154,6 @@ bool looksLikePlainFace(const Image& card) {
 }
 
 // --- The pictures the program shows, scaled as it scales them ----------------------------------
-
-Image toImage(const QImage& picture) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    Image image;
-    image.width = rgb.width();
-    image.height = rgb.height();
-    for (int y = 0; y < rgb.height(); ++y) {
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            image.pixels.push_back(Rgb{static_cast<std::uint8_t>(qRed(p)),
-                                       static_cast<std::uint8_t>(qGreen(p)),
-                                       static_cast<std::uint8_t>(qBlue(p))});
-        }
-    }
-    return image;
-}
 
 Image picture(const QString& name, int width, int height) {
     const QImage loaded(":/vesk/" + name);

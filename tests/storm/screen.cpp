@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include "qimage_pixels.h"
+
 #include <QImage>
 #include <QString>
 
@@ -12,28 +14,13 @@ namespace {
 
 using xdriver::Image;
 using xdriver::Rgb;
+using xdriver::toImage;
 
 constexpr Rgb kPink{255, 192, 192};
 
 // Below this mean difference a place shows the picture (scaling and rounding); the two faces of
 // one colour, which differ only in their characters, are far above it.
 constexpr double kSamePicture = 6.0;
-
-Image toImage(const QImage& picture) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    Image image;
-    image.width = rgb.width();
-    image.height = rgb.height();
-    for (int y = 0; y < rgb.height(); ++y) {
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            image.pixels.push_back(Rgb{static_cast<std::uint8_t>(qRed(p)),
-                                       static_cast<std::uint8_t>(qGreen(p)),
-                                       static_cast<std::uint8_t>(qBlue(p))});
-        }
-    }
-    return image;
-}
 
 Image picture(const QString& name, int width, int height) {
     const QImage loaded(":/vesk/" + name);
