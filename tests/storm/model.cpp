@@ -86,6 +86,10 @@ void resolvePending(Hypothesis& h) {
         h.completed = h.gone == kAllCards;
     }
     h.pending = Pending::None;
+    // Which cards the last turn picked no longer matters: hypotheses that differ only there are
+    // one.
+    h.first = -1;
+    h.second = -1;
 }
 
 Model::Model() : hypotheses_{Hypothesis{}} {

@@ -39,7 +39,7 @@ struct Hypothesis {
     std::uint16_t gone = 0;  // removed cards, one bit per position
     std::int8_t open = -1;   // the first pick of the open turn, face up
     Pending pending = Pending::None;
-    std::int8_t first = -1;  // the closed turn that waits for its timer
+    std::int8_t first = -1;  // the closed turn that waits for its timer, -1 when none waits
     std::int8_t second = -1;
     bool completed = false;            // the fifth pair is gone: the closing box is up
     std::int8_t pressed = kOnNothing;  // what the left press in progress went to

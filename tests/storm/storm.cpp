@@ -202,6 +202,7 @@ class Game {
 
     const std::vector<std::string>& log() const { return log_; }
     int bursts() const { return bursts_; }
+    bool gaveUp() const { return gaveUp_; }
     int actions() const { return actions_; }
 
     // What is known when a failure is reported.
@@ -1161,6 +1162,7 @@ class Game {
             }
         }
         ++tally_.finisherGaveUp;
+        gaveUp_ = true;
         note("the player gave up finding the pairs");
         return endBy(Ending::Space);
     }
@@ -1292,6 +1294,7 @@ class Game {
     Clock::time_point began_ = Clock::now();
     int bursts_ = 0;
     int actions_ = 0;
+    bool gaveUp_ = false;
 };
 
 // --- The command line ----------------------------------------------------------------------------
@@ -1426,23 +1429,31 @@ int main(int argc, char** argv) {
         }
         tally.actions += game.actions();
         const auto took = since(gameBegan);
+        const auto& log = game.log();
+        auto printLog = [&](std::size_t steps) {
+            const std::size_t from = log.size() > steps ? log.size() - steps : 0;
+            std::printf("    the game's last %zu steps:\n", log.size() - from);
+            for (std::size_t i = from; i < log.size(); ++i) {
+                std::printf("      %s\n", log[i].c_str());
+            }
+        };
         if (failure.empty()) {
             ++tally.passed;
             ++tally.endings[ending];
             std::printf("game %d: %d burst(s), %d actions, ended by %s: ok (%.1f s)\n", g,
                         game.bursts(), game.actions(), endingName(ending),
                         static_cast<double>(took.count()) / 1000.0);
+            if (game.gaveUp()) {
+                // No fault, but the player should have found the pairs: show how it went.
+                std::printf("    the player gave up finding the pairs\n");
+                printLog(60);
+            }
         } else {
             ++tally.failed;
             std::printf("game %d: FAILED after %d burst(s), %d actions (%.1f s): %s\n%s\n", g,
                         game.bursts(), game.actions(), static_cast<double>(took.count()) / 1000.0,
                         failure.c_str(), game.state().c_str());
-            const auto& log = game.log();
-            const std::size_t from = log.size() > 80 ? log.size() - 80 : 0;
-            std::printf("    the game's last %zu steps:\n", log.size() - from);
-            for (std::size_t i = from; i < log.size(); ++i) {
-                std::printf("      %s\n", log[i].c_str());
-            }
+            printLog(80);
         }
     }
 
