@@ -22,12 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "layout.h"
 #include "qimage_pixels.h"
 #include "xdriver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace vesk::layout;
 using vesk::xdriver::Clock;
 using vesk::xdriver::Display;
 using vesk::xdriver::Image;
@@ -42,32 +44,6 @@ using vesk::xdriver::WindowId;
 std::string veskPath;
 
 // --- What the window should look like -----------------------------------------------------------
-
-struct Rect {
-    int x, y, w, h;
-};
-
-constexpr int kClientWidth = 582;
-constexpr int kClientHeight = 443;
-constexpr int kCardWidth = 67;
-constexpr int kCardHeight = 73;
-constexpr int kCards = 10;
-constexpr std::array<Rect, kCards> kCardRects{{{120, 72, 67, 73},
-                                               {216, 32, 67, 73},
-                                               {304, 32, 67, 73},
-                                               {392, 80, 67, 73},
-                                               {440, 168, 67, 73},
-                                               {72, 160, 67, 73},
-                                               {120, 256, 67, 73},
-                                               {200, 312, 67, 73},
-                                               {296, 312, 67, 73},
-                                               {384, 264, 67, 73}}};
-constexpr Rect kLabel1{232, 208, 121, 41};
-constexpr Rect kLabel2{176, 168, 225, 17};
-constexpr Rect kLabel3{104, 400, 297, 25};
-constexpr Rect kRetire{424, 376, 97, 41};
-constexpr Rect kRevealUp{200, 24, 185, 193};
-constexpr Rect kRevealDown{200, 216, 185, 193};
 
 constexpr Rgb kPink{255, 192, 192};
 constexpr Rgb kLightBlue{192, 192, 255};

@@ -20,6 +20,8 @@
 
 namespace vesk::storm {
 
+using namespace vesk::layout;  // the window's places, by their plain names
+
 // The face value seen at each board position, -1 while unseen.
 using Knowledge = std::array<int, kCards>;
 

@@ -13,6 +13,8 @@
 
 namespace vesk::storm {
 
+using namespace vesk::layout;  // the window's places, by their plain names
+
 enum class Look {
     Back,    // the card lies face down
     Face,    // face up; `value` says which face

@@ -1,10 +1,12 @@
 // Where the game window's elements are, in client-area pixels, and how face values pair up: what
-// the storm needs to aim its clicks and to read the board back from the screen.
+// the end-to-end tests and the storm need to aim their clicks and to read the board back from the
+// screen. Written down here on its own, not taken from the window's code, so that a window that
+// strays from it fails the tests.
 #pragma once
 
 #include <array>
 
-namespace vesk::storm {
+namespace vesk::layout {
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -19,6 +21,8 @@ struct Rect {
 inline constexpr int kClientWidth = 582;
 inline constexpr int kClientHeight = 443;
 inline constexpr int kCards = 10;
+inline constexpr int kCardWidth = 67;
+inline constexpr int kCardHeight = 73;
 
 inline constexpr std::array<Rect, kCards> kCardRects{{{120, 72, 67, 73},
                                                       {216, 32, 67, 73},
@@ -50,4 +54,4 @@ constexpr int colourOf(int value) {
     return value % 5;
 }
 
-}  // namespace vesk::storm
+}  // namespace vesk::layout
