@@ -8,20 +8,22 @@ namespace {
 
 using K = ElementKind;
 using P = StartPicture;
-constexpr auto kNone = std::nullopt;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
 constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
 
+// One row per element: the formatter would give every field a line of its own.
+// clang-format off
+
 // A card on the board: 1005 x 1095 twips, showing the back, scaled.
 constexpr ElementDef card(int index, int left, int top) {
-    return {"imgFace", index, K::Picture, left, top,  1005, 1095,    kNone,
-            kNone,     0,     "",         {},   true, true, P::Back, 0};
+    return {.name = "imgFace", .index = index, .kind = K::Picture, .left = left, .top = top,
+            .width = 1005, .height = 1095, .stretch = true, .picture = P::Back};
 }
 
 // A face picture in the store below the client area, never seen.
 constexpr ElementDef store(int index, int left, int top) {
-    return {"imgReverse", index, K::Picture, left, top,  1020, 1095,    kNone,
-            kNone,        0,     "",         {},   true, true, P::Face, 0};
+    return {.name = "imgReverse", .index = index, .kind = K::Picture, .left = left, .top = top,
+            .width = 1020, .height = 1095, .stretch = true, .picture = P::Face};
 }
 
 // The store rows: values 5-9 at 6840 twips, 0-4 at 8040, each row at these lefts in index order.
@@ -29,84 +31,29 @@ constexpr int kStoreLeft[5] = {840, 1920, 3000, 4080, 5280};
 constexpr int kUpperStoreTop = 6840;
 constexpr int kLowerStoreTop = 8040;
 
-const QColor kYellow{255, 255, 0};
-const QColor kLightGreen{192, 255, 192};
-const QColor kOrange{255, 128, 0};
-const QColor kBlue{0, 0, 255};
-const QColor kLightBlue{192, 192, 255};
-const QColor kRed{255, 0, 0};
+constexpr QColor kYellow{255, 255, 0};
+constexpr QColor kLightGreen{192, 255, 192};
+constexpr QColor kOrange{255, 128, 0};
+constexpr QColor kBlue{0, 0, 255};
+constexpr QColor kLightBlue{192, 192, 255};
+constexpr QColor kRed{255, 0, 0};
 
 const std::array<ElementDef, 29> kElements{{
-    {"tmrReverse", -1, K::Timer, 0, 0, 0, 0, kNone, kNone, 0, "", {}, false, false, P::None, 500},
-    {"tmrErase", -1, K::Timer, 0, 0, 0, 0, kNone, kNone, 0, "", {}, false, false, P::None, 1000},
-    {"cmdRetire",
-     -1,
-     K::Button,
-     6360,
-     5640,
-     1455,
-     615,
-     kYellow,
-     kNone,
-     0,
-     "リタイヤ",
-     {},
-     false,
-     true,
-     P::None,
-     0},
-    {"imgDown",
-     -1,
-     K::Picture,
-     3000,
-     3240,
-     2775,
-     2895,
-     kNone,
-     kNone,
-     0,
-     "",
-     {},
-     true,
-     false,
-     P::None,
-     0},
-    {"imgUp",
-     -1,
-     K::Picture,
-     3000,
-     360,
-     2775,
-     2895,
-     kNone,
-     kNone,
-     0,
-     "",
-     {},
-     true,
-     false,
-     P::None,
-     0},
-    {"Label3", -1, K::Label, 1560, 6000, 4455, 375, kLightGreen, kOrange, 14.25, "", kLeft, false,
-     true, P::None, 0},
-    {"Label2", -1, K::Label, 2640, 2520, 3375, 255, kWindowColor, kBlue, 12,
-     "めくった回数が少ないといいね。", kLeft, false, true, P::None, 0},
-    {"imgVesk",
-     -1,
-     K::Picture,
-     6600,
-     7440,
-     1005,
-     1095,
-     kNone,
-     kNone,
-     0,
-     "",
-     {},
-     false,
-     true,
-     P::Back,
-     0},
+    {.name = "tmrReverse", .kind = K::Timer, .visible = false, .interval = 500},
+    {.name = "tmrErase", .kind = K::Timer, .visible = false, .interval = 1000},
+    {.name = "cmdRetire", .kind = K::Button, .left = 6360, .top = 5640, .width = 1455, .height = 615,
+     .backColor = kYellow, .caption = "リタイヤ"},
+    {.name = "imgDown", .kind = K::Picture, .left = 3000, .top = 3240, .width = 2775, .height = 2895,
+     .stretch = true, .visible = false},
+    {.name = "imgUp", .kind = K::Picture, .left = 3000, .top = 360, .width = 2775, .height = 2895,
+     .stretch = true, .visible = false},
+    {.name = "Label3", .kind = K::Label, .left = 1560, .top = 6000, .width = 4455, .height = 375,
+     .backColor = kLightGreen, .foreColor = kOrange, .fontPoints = 14.25, .alignment = kLeft},
+    {.name = "Label2", .kind = K::Label, .left = 2640, .top = 2520, .width = 3375, .height = 255,
+     .backColor = kWindowColor, .foreColor = kBlue, .fontPoints = 12,
+     .caption = "めくった回数が少ないといいね。", .alignment = kLeft},
+    {.name = "imgVesk", .kind = K::Picture, .left = 6600, .top = 7440, .width = 1005, .height = 1095,
+     .picture = P::Back},
     store(9, kStoreLeft[4], kUpperStoreTop),
     store(8, kStoreLeft[3], kUpperStoreTop),
     store(7, kStoreLeft[2], kUpperStoreTop),
@@ -122,14 +69,15 @@ const std::array<ElementDef, 29> kElements{{
     card(7, 3000, 4680),
     card(6, 1800, 3840),
     card(5, 1080, 2400),
-    {"Label1", -1, K::Label, 3480, 3120, 1815, 615, kLightBlue, kRed, 27.75, "", kCentre, false,
-     true, P::None, 0},
+    {.name = "Label1", .kind = K::Label, .left = 3480, .top = 3120, .width = 1815, .height = 615,
+     .backColor = kLightBlue, .foreColor = kRed, .fontPoints = 27.75, .alignment = kCentre},
     card(4, 6600, 2520),
     card(3, 5880, 1200),
     card(2, 4560, 480),
     card(1, 3240, 480),
     card(0, 1800, 1080),
 }};
+// clang-format on
 
 }  // namespace
 

@@ -24,20 +24,25 @@ enum class ElementKind { Timer, Button, Picture, Label };
 // Which picture an element starts with.
 enum class StartPicture { None, Back, Face };
 
+// One row of the table. Rows name only what differs from these defaults (C++20 designated
+// initializers, in the order of the fields).
 struct ElementDef {
     const char* name;  // element name; arrays share one name and differ by index
-    int index;         // element array index, or -1
+    int index = -1;    // element array index, or -1
     ElementKind kind;
-    int left, top, width, height;  // twips, from the client area's top left corner
-    std::optional<QColor> backColor;
-    std::optional<QColor> foreColor;
-    qreal fontPoints;         // labels only
-    const char* caption;      // UTF-8
-    Qt::Alignment alignment;  // labels only
-    bool stretch;             // pictures: scale the picture to the element (else natural size)
-    bool visible;
-    StartPicture picture;  // for Face, the face value is the index
-    int interval;          // timers only, milliseconds
+    int left = 0;  // twips, from the client area's top left corner
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::optional<QColor> backColor = std::nullopt;
+    std::optional<QColor> foreColor = std::nullopt;
+    qreal fontPoints = 0;          // labels only
+    const char* caption = "";      // UTF-8
+    Qt::Alignment alignment = {};  // labels only
+    bool stretch = false;          // pictures: scale the picture to the element (else natural size)
+    bool visible = true;
+    StartPicture picture = StartPicture::None;  // for Face, the face value is the index
+    int interval = 0;                           // timers only, milliseconds
 
     // "imgFace(3)" for an array element, the plain name otherwise.
     QString qualifiedName() const;

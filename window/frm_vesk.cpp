@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <string_view>
 
 #include "window/element_table.h"
 #include "window/picture_element.h"
@@ -93,16 +94,18 @@ void FrmVesk::build() {
     back_ = QPixmap::fromImageReader(&backReader);
 
     // Later siblings are drawn over earlier ones, and the definition lists the topmost first:
-    // create the elements from the last row up.
+    // create the elements from the last row up, keeping each where the window looks for it.
     const auto table = elementTable();
     for (auto it = table.rbegin(); it != table.rend(); ++it) {
         const ElementDef& def = *it;
+        const std::string_view name = def.name;
         QObject* made = nullptr;
         switch (def.kind) {
             case ElementKind::Timer: {
                 auto* timer = new QTimer(this);
                 timer->setInterval(def.interval);
                 timer->setTimerType(Qt::PreciseTimer);
+                (name == "tmrReverse" ? tmrReverse_ : tmrErase_) = timer;
                 made = timer;
                 break;
             }
@@ -130,6 +133,7 @@ void FrmVesk::build() {
                 label->setFont(labelFont(def.fontPoints));
                 label->setAlignment(def.alignment);
                 label->setWordWrap(false);
+                (name == "Label1" ? label1_ : name == "Label2" ? label2_ : label3_) = label;
                 made = label;
                 break;
             }
@@ -143,6 +147,13 @@ void FrmVesk::build() {
                     picture->setPictureFile(QStringLiteral(":/vesk/face%1.jpg").arg(def.index));
                 }
                 picture->setVisible(def.visible);
+                if (name == "imgFace") {
+                    imgFace_.at(def.index) = picture;
+                } else if (name == "imgReverse") {
+                    imgReverse_.at(def.index) = picture;
+                } else {
+                    (name == "imgVesk" ? imgVesk_ : name == "imgUp" ? imgUp_ : imgDown_) = picture;
+                }
                 made = picture;
                 break;
             }
@@ -151,21 +162,11 @@ void FrmVesk::build() {
     }
 
     for (int i = 0; i < kCardCount; ++i) {
-        imgFace_[i] = findChild<PictureElement*>(QStringLiteral("imgFace(%1)").arg(i));
-        imgReverse_[i] = findChild<PictureElement*>(QStringLiteral("imgReverse(%1)").arg(i));
         imgFace_[i]->setClickable(true);
         imgFace_[i]->setSharesScaledCopies(true);
         connect(imgFace_[i], &PictureElement::clicked, this,
                 [this, i] { deliver([this, i] { onFaceClick(state_, *this, i); }); });
     }
-    imgVesk_ = findChild<PictureElement*>(QStringLiteral("imgVesk"));
-    imgUp_ = findChild<PictureElement*>(QStringLiteral("imgUp"));
-    imgDown_ = findChild<PictureElement*>(QStringLiteral("imgDown"));
-    label1_ = findChild<QLabel*>(QStringLiteral("Label1"));
-    label2_ = findChild<QLabel*>(QStringLiteral("Label2"));
-    label3_ = findChild<QLabel*>(QStringLiteral("Label3"));
-    tmrReverse_ = findChild<QTimer*>(QStringLiteral("tmrReverse"));
-    tmrErase_ = findChild<QTimer*>(QStringLiteral("tmrErase"));
 
     for (int i = 0; i < kCardCount; ++i) {
         imgFace_[i]->setAccessibleName(cardName(i) + QStringLiteral(" 裏向き"));
