@@ -6,13 +6,17 @@
 //                has been up for a moment;
 //   delays       the second pick's click to the flip-back (tmrReverse, 500 ms) and to the
 //                removal (tmrErase, 1000 ms) reaching the screen, as offsets from nominal;
-//   response     a click on a face-down card to its face reaching the screen.
+//   response     a click on a face-down card to its face reaching the screen;
+//   scale        the game's peak resident set (VmHWM) with the screen scale at 1x and at 2x
+//                (QT_SCALE_FACTOR) after start, after all ten cards have been turned and after
+//                a found pair has been shown large, for this build and, with --other, another.
 //
 // The screen is read back with XGetImage every poll interval; a change is dated half-way
-// between the read that first saw it and the one before. The deal is random, so the driver
-// plays like a player with a perfect memory: a face's background colour says which pair it
-// belongs to. It prints figures and ratios and always exits 0 once it has measured: a time is
-// never a failure.
+// between the read that first saw it and the one before. The deal is random, so the benchmark
+// plays like a player with a perfect memory (tests/driver/player.h): a face's background colour
+// says which pair it belongs to. It drives the programs through the tests' driver and aims by
+// their written-down layout. It prints figures and ratios and always exits 0 once it has
+// measured: a time is never a failure.
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -26,19 +30,41 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "board.h"
+#include "layout.h"
+#include "player.h"
 #include "stats.h"
-#include "window/element_table.h"
-#include "x_session.h"
+#include "xdriver.h"
+#include "xvfb.h"
 
 namespace bench {
 namespace {
 
 using std::chrono::milliseconds;
+using vesk::layout::Rect;
+using vesk::xdriver::Clock;
+using vesk::xdriver::Display;
+using vesk::xdriver::Image;
+using vesk::xdriver::Process;
+using vesk::xdriver::Rgb;
+using vesk::xdriver::TopLevel;
+namespace layout = vesk::layout;
+
+// Milliseconds from `from` to `to`.
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void sleepFor(std::chrono::microseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
 
 struct Options {
     std::string vesk;
+    std::string other;  // another build of the game, for the scale figures (empty: none)
     std::string baseline;
     std::string display;  // empty: start an Xvfb of our own
     std::string childLog;
@@ -51,8 +77,10 @@ struct Options {
     int clicks = 50;
     int pollUs = 500;
     int settleMs = 500;
+    int scaleRuns = 3;
     bool startup = true;
     bool play = true;
+    bool scale = true;
 };
 
 [[noreturn]] void usage(const char* self, int status) {
@@ -66,7 +94,12 @@ struct Options {
                  "  --poll-us N     pause between two reads of the screen, microseconds (500)\n"
                  "  --settle-ms N   how long a started window stays up before its memory is\n"
                  "                  read (500)\n"
-                 "  --only startup|play   one half of the run\n"
+                 "  --scale-runs N  games at each screen scale and build for the memory by\n"
+                 "                  scale (3)\n"
+                 "  --other PATH    another build of the game (or VESK_BENCH_OTHER): its memory\n"
+                 "                  by scale is measured in turn with this one's, for a\n"
+                 "                  before/after\n"
+                 "  --only startup|play|scale   one part of the run\n"
                  "  --display :N    use this X server instead of starting an Xvfb\n"
                  "  --child-log F   append the programs' output to F\n"
                  "  --smaps DIR     keep /proc/<pid>/smaps of each measured program in DIR\n"
@@ -90,6 +123,10 @@ Options parse(int argc, char** argv) {
         const std::string value = argv[++i];
         if (arg == "--vesk") {
             o.vesk = value;
+        } else if (arg == "--other") {
+            o.other = value;
+        } else if (arg == "--scale-runs") {
+            o.scaleRuns = std::stoi(value);
         } else if (arg == "--baseline") {
             o.baseline = value;
         } else if (arg == "--display") {
@@ -117,14 +154,18 @@ Options parse(int argc, char** argv) {
         } else if (arg == "--only") {
             o.startup = value == "startup";
             o.play = value == "play";
-            if (!o.startup && !o.play) {
+            o.scale = value == "scale";
+            if (!o.startup && !o.play && !o.scale) {
                 usage(argv[0], 2);
             }
         } else {
             usage(argv[0], 2);
         }
     }
-    if (o.vesk.empty() || o.baseline.empty() || o.runs < 1 || o.pollUs < 0) {
+    if (const char* other = std::getenv("VESK_BENCH_OTHER"); o.other.empty() && other != nullptr) {
+        o.other = other;
+    }
+    if (o.vesk.empty() || o.baseline.empty() || o.runs < 1 || o.pollUs < 0 || o.scaleRuns < 1) {
         usage(argv[0], 2);
     }
     return o;
@@ -136,51 +177,25 @@ constexpr const char* kVeskTitle = "Vesk";
 constexpr milliseconds kMapTimeout{20000};
 constexpr milliseconds kScreenTimeout{5000};
 
-Rect toRect(const QRect& r, std::pair<int, int> origin) {
-    return {r.x() + origin.first, r.y() + origin.second, r.width(), r.height()};
+// `r` of the client area of a window whose top left corner is at `origin` on the screen.
+Rect onScreen(const Rect& r, const vesk::xdriver::Geometry& origin) {
+    return {r.x + origin.rootX, r.y + origin.rootY, r.w, r.h};
 }
 
-// The ten cards' rectangles in the window, from the game's own element table.
-std::vector<QRect> cardRects() {
-    std::vector<QRect> rects(10);
-    for (const vesk::ElementDef& def : vesk::elementTable()) {
-        if (std::string(def.name) == "imgFace") {
-            rects.at(static_cast<std::size_t>(def.index)) = def.pixelRect();
-        }
-    }
-    return rects;
+const Rgb kWindowRgb = vesk::board::kPink;
+
+// A face's background colour, packed as 0xRRGGBB for the player's memory.
+int colourKey(const Image& card) {
+    const Rgb c = vesk::board::faceColour(card, Rect{0, 0, card.width, card.height});
+    return (c.r << 16) | (c.g << 8) | c.b;
 }
 
-const Rgb kWindowRgb{static_cast<std::uint8_t>(vesk::kWindowColor.red()),
-                     static_cast<std::uint8_t>(vesk::kWindowColor.green()),
-                     static_cast<std::uint8_t>(vesk::kWindowColor.blue())};
-
-// A face's background colour: the commonest colour of a band just inside the card's edge.
-Rgb backgroundOf(const Snapshot& s) {
-    std::map<std::uint32_t, int> counts;
-    for (int y = 1; y < s.height - 1; ++y) {
-        for (int x = 1; x < s.width - 1; ++x) {
-            const bool band = x < 5 || y < 5 || x >= s.width - 5 || y >= s.height - 5;
-            if (band) {
-                const Rgb c = s.at(x, y);
-                ++counts[(std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b];
-            }
-        }
-    }
-    std::uint32_t best = 0;
-    int bestCount = -1;
-    for (const auto& [key, count] : counts) {
-        if (count > bestCount) {
-            best = key;
-            bestCount = count;
-        }
-    }
-    return {static_cast<std::uint8_t>(best >> 16), static_cast<std::uint8_t>(best >> 8),
-            static_cast<std::uint8_t>(best)};
-}
-
-bool samePair(Rgb a, Rgb b) {
-    return distance(a, b) <= 30;
+bool samePair(int a, int b) {
+    auto rgb = [](int c) {
+        return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                   static_cast<std::uint8_t>(c)};
+    };
+    return vesk::board::sameColour(rgb(a), rgb(b));
 }
 
 // Keeps the memory map of `pid` as DIR/<label>-<n>.smaps, for a look at where memory went.
@@ -204,31 +219,17 @@ void keepSmaps(const Options& o, pid_t pid, const std::string& label) {
 
 // ---- polling the screen
 
-// Saves what was read, for a look at why a wait failed.
-bool writePpm(const Snapshot& s, const std::string& file) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    std::fprintf(f, "P6\n%d %d\n255\n", s.width, s.height);
-    for (const Rgb& p : s.pixels) {
-        const unsigned char rgb[3] = {p.r, p.g, p.b};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    return std::fclose(f) == 0;
-}
-
 // Reads the regions every poll interval until `done` holds for what was read; returns when
 // that became true, estimated half-way between this read and the previous one.
 template <typename Done>
-Clock::time_point pollUntil(XSession& x, const std::vector<Rect>& regions, const Options& o,
+Clock::time_point pollUntil(Display& x, const std::vector<Rect>& regions, const Options& o,
                             Done done, const char* what) {
     const auto deadline = Clock::now() + kScreenTimeout;
     Clock::time_point previous = Clock::now();
     for (;;) {
-        std::vector<Snapshot> shots;
+        std::vector<Image> shots;
         for (const Rect& r : regions) {
-            shots.push_back(x.grab(r));
+            shots.push_back(x.grab(x.root(), r.x, r.y, r.w, r.h));
         }
         const Clock::time_point read = Clock::now();
         if (done(shots)) {
@@ -238,7 +239,7 @@ Clock::time_point pollUntil(XSession& x, const std::vector<Rect>& regions, const
             std::string files;
             for (std::size_t i = 0; i < shots.size(); ++i) {
                 const std::string file = "vesk-bench-region" + std::to_string(i) + ".ppm";
-                if (writePpm(shots[i], file)) {
+                if (vesk::xdriver::writePpm(shots[i], file)) {
                     files += " " + file;
                 }
             }
@@ -260,39 +261,65 @@ struct StartupRun {
 
 // Vesk's first card and the baseline's empty window share this rectangle; on the black root
 // window of the server it shows black until the program's first frame reaches the screen.
-const QRect kFirstFrameProbe{120, 72, 67, 73};
+const Rect kFirstFrameProbe = layout::kCardRects[0];
 const Rgb kBlack{0, 0, 0};
 
-std::vector<std::string> childEnvironment(const std::string& runtimeDir) {
-    return {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtimeDir};
+std::vector<std::string> childEnvironment(const std::string& display,
+                                          const std::string& runtimeDir) {
+    return {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtimeDir};
 }
 
-StartupRun startOnce(XSession& x, const Options& o, const std::string& program,
+// A program started on the display, its window mapped.
+struct Started {
+    Process process;
+    TopLevel window;
+    vesk::xdriver::Geometry origin;  // where its client area lies on the screen
+};
+
+Started startProgram(Display& x, const Options& o, const std::string& program,
                      const std::string& title, const std::vector<std::string>& env) {
-    x.drainEvents();
-    const Child child = x.spawn(program, env, o.childLog);
-    const std::optional<Mapped> mapped = x.waitForMap(child, title, kMapTimeout);
+    Process process =
+        Process::start(program, vesk::xdriver::StartOptions().withEnvironment(env).withLog(
+                                    o.childLog.empty() ? "/dev/null" : o.childLog));
+    // A program that dies on the way is reported at once, with its exit status or signal.
+    const std::optional<TopLevel> mapped = x.waitForMainWindow(process, title, kMapTimeout);
     if (!mapped) {
-        reap(child.pid, milliseconds(0));
         throw std::runtime_error(program + " did not map a window titled " + title);
     }
-    StartupRun run;
-    run.mapMs = msBetween(child.started, mapped->at);
-    const Rect probe = toRect(kFirstFrameProbe, x.originOf(mapped->window));
-    const Clock::time_point painted = pollUntil(
-        x, {probe}, o, [](const std::vector<Snapshot>& s) { return !s[0].uniform(kBlack); },
-        "the first frame");
-    run.paintMs = msBetween(child.started, painted);
-    sleepFor(milliseconds(o.settleMs));
-    const std::optional<Resident> resident = residentOf(child.pid);
-    keepSmaps(o, child.pid, "start-" + title);
-    run.peakKiB = resident ? static_cast<double>(resident->peakKiB) : 0.0;
-    x.requestClose(mapped->window);
-    const Ended ended = reap(child.pid, milliseconds(5000));
-    if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0) {
-        std::fprintf(stderr, "note: %s did not end cleanly on WM_DELETE_WINDOW (status %d)\n",
-                     program.c_str(), ended.status);
+    const vesk::xdriver::Geometry origin = x.geometry(mapped->window);
+    return {std::move(process), *mapped, origin};
+}
+
+// Asks the window to close as a window manager's close box does, and waits for the program.
+void closeProgram(Display& x, Started& s) {
+    x.sendDeleteWindow(s.window.window);
+    const auto status = s.process.wait(milliseconds(5000));
+    if (!status || !status->exitedWith(0)) {
+        std::fprintf(stderr, "note: %s did not end cleanly on WM_DELETE_WINDOW (%s)\n",
+                     s.process.program().c_str(),
+                     status ? status->describe().c_str() : "still running, killed");
     }
+}
+
+double peakMiB(const Process& p) {
+    const auto r = p.resident();
+    return r ? static_cast<double>(r->peakKiB) / 1024.0 : 0.0;
+}
+
+StartupRun startOnce(Display& x, const Options& o, const std::string& program,
+                     const std::string& title, const std::vector<std::string>& env) {
+    Started started = startProgram(x, o, program, title, env);
+    StartupRun run;
+    run.mapMs = msBetween(started.process.startedAt(), started.window.mappedAt);
+    const Rect probe = onScreen(kFirstFrameProbe, started.origin);
+    const Clock::time_point painted = pollUntil(
+        x, {probe}, o, [](const std::vector<Image>& s) { return !s[0].uniform(kBlack); },
+        "the first frame");
+    run.paintMs = msBetween(started.process.startedAt(), painted);
+    sleepFor(milliseconds(o.settleMs));
+    run.peakKiB = peakMiB(started.process) * 1024.0;
+    keepSmaps(o, started.process.pid(), "start-" + title);
+    closeProgram(x, started);
     sleepFor(milliseconds(100));
     return run;
 }
@@ -301,7 +328,7 @@ struct StartupResults {
     std::vector<double> veskMap, baseMap, veskPaint, basePaint, veskPeak, basePeak;
 };
 
-StartupResults measureStartup(XSession& x, const Options& o, const std::vector<std::string>& env) {
+StartupResults measureStartup(Display& x, const Options& o, const std::vector<std::string>& env) {
     StartupResults r;
     for (int i = 0; i < o.warmup + o.runs; ++i) {
         // Alternate which goes first, so neither always follows the other.
@@ -341,80 +368,69 @@ struct PlayResults {
     int games = 0;
 };
 
+// Polls the cards until every one shows the same picture, the back, as they do once the window
+// has been painted (until then their places are of one colour); returns the back.
+Image waitForDeal(Display& x, const Options& o, const std::array<Rect, layout::kCards>& cards) {
+    Image back;
+    pollUntil(
+        x, std::vector<Rect>(cards.begin(), cards.end()), o,
+        [&](const std::vector<Image>& s) {
+            for (const Image& card : s) {
+                if (!(card == s[0]) || card.uniform(card.at(0, 0))) {
+                    return false;
+                }
+            }
+            back = s[0];
+            return true;
+        },
+        "the dealt cards");
+    return back;
+}
+
+// Clicks the middle of `r` on the screen and returns the click's instant.
+Clock::time_point clickAt(Display& x, const Rect& r) {
+    x.moveMouse(x.root(), r.centreX(), r.centreY());
+    sleepFor(milliseconds(30));  // as a player's pointer comes to rest before the press
+    return x.clickHere(1);
+}
+
 class Game {
   public:
-    Game(XSession& x, const Options& o, PlayResults& results, int wantMisses)
-        : x_(x), o_(o), results_(results), wantMisses_(wantMisses) {}
+    Game(Display& x, const Options& o, PlayResults& results, int wantMisses)
+        : x_(x), o_(o), results_(results), wantMisses_(wantMisses) {
+        seen_.fill(-1);
+    }
 
     void play(const std::vector<std::string>& env) {
-        x_.drainEvents();
-        const Child child = x_.spawn(o_.vesk, env, o_.childLog);
-        pid_ = child.pid;
-        const std::optional<Mapped> mapped = x_.waitForMap(child, kVeskTitle, kMapTimeout);
-        if (!mapped) {
-            reap(pid_, milliseconds(0));
-            throw std::runtime_error("vesk did not map its window");
+        Started started = startProgram(x_, o_, o_.vesk, kVeskTitle, env);
+        for (int p = 0; p < layout::kCards; ++p) {
+            rect_[static_cast<std::size_t>(p)] = onScreen(layout::kCardRects[p], started.origin);
         }
-        const auto origin = x_.originOf(mapped->window);
-        const std::vector<QRect> cards = cardRects();
-        for (std::size_t p = 0; p < cards.size(); ++p) {
-            rect_[p] = toRect(cards[p], origin);
-        }
-        waitForDeal();
-        try {
-            while (pairsLeft_ > 0) {
-                turn();
-                sleepFor(milliseconds(60));
-            }
-        } catch (...) {
-            kill(pid_, SIGKILL);
-            reap(pid_, milliseconds(1000));
-            throw;
+        back_ = waitForDeal(x_, o_, rect_);
+        while (pairsLeft_ > 0) {
+            turn();
+            sleepFor(milliseconds(60));
         }
         // The last pair brings up the closing message box; the game is done with.
-        if (const std::optional<Resident> r = residentOf(pid_)) {
-            results_.peakAfter.push_back(static_cast<double>(r->peakKiB) / 1024.0);
-        }
-        keepSmaps(o_, pid_, "game-Vesk");
-        kill(pid_, SIGTERM);
-        reap(pid_, milliseconds(3000));
+        results_.peakAfter.push_back(peakMiB(started.process));
+        keepSmaps(o_, started.process.pid(), "game-Vesk");
+        started.process.signal(SIGTERM);
+        started.process.wait(milliseconds(3000));
         sleepFor(milliseconds(100));
     }
 
   private:
-    // Every card shows the same picture, the back, once the window has been painted; until
-    // then the cards' places are of one colour (the unpainted window, or its background).
-    void waitForDeal() {
-        std::vector<Rect> all(rect_.begin(), rect_.end());
-        pollUntil(
-            x_, all, o_,
-            [this](const std::vector<Snapshot>& s) {
-                for (const Snapshot& card : s) {
-                    if (!(card == s[0]) || card.uniform(card.at(0, 0))) {
-                        return false;
-                    }
-                }
-                back_ = s[0];
-                return true;
-            },
-            "the dealt cards");
-    }
-
-    // Clicks card `pos` and returns the click's instant.
     Clock::time_point clickCard(int pos) {
-        const Rect& r = rect_[static_cast<std::size_t>(pos)];
-        x_.movePointer(r.centreX(), r.centreY());
-        sleepFor(milliseconds(30));  // as a player's pointer comes to rest before the press
-        return x_.click(1);
+        return clickAt(x_, rect_[static_cast<std::size_t>(pos)]);
     }
 
     // The first pick of a turn: returns its face colour.
-    Rgb pickFirst(int a) {
+    int pickFirst(int a) {
         const Clock::time_point clicked = clickCard(a);
-        Snapshot face;
+        Image face;
         const Clock::time_point shown = pollUntil(
             x_, {rect_[static_cast<std::size_t>(a)]}, o_,
-            [&](const std::vector<Snapshot>& s) {
+            [&](const std::vector<Image>& s) {
                 face = s[0];
                 return !(s[0] == back_);
             },
@@ -423,20 +439,20 @@ class Game {
         if (clicks_++ == 0) {
             results_.first.push_back(msBetween(clicked, shown));
         }
-        return backgroundOf(face);
+        return colourKey(face);
     }
 
     // The second pick: records the response and the delay; returns whether it was a pair and
     // the face colour of `b` (meaningful on a miss only, when no reveal covers it).
-    std::pair<bool, Rgb> pickSecond(int a, int b) {
+    std::pair<bool, int> pickSecond(int a, int b) {
         const std::vector<Rect> both = {rect_[static_cast<std::size_t>(a)],
                                         rect_[static_cast<std::size_t>(b)]};
         const Clock::time_point clicked = clickCard(b);
-        Snapshot face;
+        Image face;
         Clock::time_point lastRead = clicked;
         const Clock::time_point shown = pollUntil(
             x_, {both[1]}, o_,
-            [&](const std::vector<Snapshot>& s) {
+            [&](const std::vector<Image>& s) {
                 face = s[0];
                 return !(s[0] == back_);
             },
@@ -446,14 +462,14 @@ class Game {
         if (pairsLeft_ == 1) {
             // The last two cards: their removal brings up the closing message box, which
             // shares the paint, so it is not timed.
-            return {true, backgroundOf(face)};
+            return {true, colourKey(face)};
         }
 
         bool pair = false;
         int reads = 0;
         const Clock::time_point settled = pollUntil(
             x_, both, o_,
-            [&](const std::vector<Snapshot>& s) {
+            [&](const std::vector<Image>& s) {
                 const Clock::time_point now = Clock::now();
                 if (reads++ > 0) {
                     results_.pollPeriod.push_back(msBetween(lastRead, now));
@@ -472,38 +488,7 @@ class Game {
         } else {
             results_.flipBack.push_back(after - 500.0);
         }
-        return {pair, backgroundOf(face)};
-    }
-
-    std::vector<int> remaining() const {
-        std::vector<int> left;
-        for (int p = 0; p < 10; ++p) {
-            if (!removed_[static_cast<std::size_t>(p)]) {
-                left.push_back(p);
-            }
-        }
-        return left;
-    }
-
-    std::optional<Rgb>& colour(int p) { return colour_[static_cast<std::size_t>(p)]; }
-
-    // A remaining known card other than `not` whose colour does (or does not) pair with `c`.
-    std::optional<int> knownCard(Rgb c, bool pairing, int not_) {
-        for (int p : remaining()) {
-            if (p != not_ && colour(p) && samePair(*colour(p), c) == pairing) {
-                return p;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::optional<int> unknownCard(int not_) {
-        for (int p : remaining()) {
-            if (p != not_ && !colour(p)) {
-                return p;
-            }
-        }
-        return std::nullopt;
+        return {pair, colourKey(face)};
     }
 
     // One turn, chosen like a player with a perfect memory who sometimes misses on purpose
@@ -514,12 +499,12 @@ class Game {
         const bool missWanted = static_cast<int>(results_.flipBack.size()) < wantMisses_ &&
                                 deliberateMisses_ < kDeliberateMissesPerGame;
         if (missWanted) {
-            for (int p : remaining()) {
-                if (colour(p)) {
-                    if (const auto q = knownCard(*colour(p), false, p)) {
+            for (int p = 0; p < layout::kCards && a < 0; ++p) {
+                for (int q = 0; q < layout::kCards && a < 0; ++q) {
+                    if (p != q && onBoard(p) && onBoard(q) && seen_[p] >= 0 && seen_[q] >= 0 &&
+                        !samePair(seen_[p], seen_[q])) {
                         a = p;
-                        b = *q;
-                        break;
+                        b = q;
                     }
                 }
             }
@@ -528,52 +513,36 @@ class Game {
             }
         }
         if (a < 0) {
-            for (int p : remaining()) {
-                if (colour(p)) {
-                    if (const auto q = knownCard(*colour(p), true, p)) {
-                        a = p;
-                        b = *q;
-                        break;
-                    }
-                }
-            }
+            const auto picks = vesk::player::nextPicks(seen_, onBoard_, -1, samePair);
+            a = picks.first;
+            // Two cards never seen: the second is chosen once the first has been seen.
+            b = seen_[a] >= 0 ? picks.second : -1;
         }
-        Rgb first{};
-        if (a < 0) {
-            a = *unknownCard(-1);
-        }
-        first = pickFirst(a);
-        colour(a) = first;
+        seen_[a] = pickFirst(a);
         if (b < 0) {
-            if (const auto q = knownCard(first, true, a)) {
-                b = *q;
-            } else if (const auto u = unknownCard(a)) {
-                b = *u;
-            } else {
-                b = *knownCard(first, false, a);
-            }
+            b = vesk::player::nextPicks(seen_, onBoard_, a, samePair).first;
         }
         const auto [pair, second] = pickSecond(a, b);
         if (pair) {
-            removed_[static_cast<std::size_t>(a)] = true;
-            removed_[static_cast<std::size_t>(b)] = true;
+            onBoard_ &= static_cast<std::uint16_t>(~((1u << a) | (1u << b)));
             --pairsLeft_;
-        } else if (!colour(b)) {
-            colour(b) = second;
+        } else if (seen_[b] < 0) {
+            seen_[b] = second;
         }
     }
 
+    bool onBoard(int p) const { return (onBoard_ & (1u << p)) != 0; }
+
     static constexpr int kDeliberateMissesPerGame = 6;
 
-    XSession& x_;
+    Display& x_;
     const Options& o_;
     PlayResults& results_;
     int wantMisses_;
-    pid_t pid_ = -1;
-    std::array<Rect, 10> rect_{};
-    std::array<std::optional<Rgb>, 10> colour_{};
-    std::array<bool, 10> removed_{};
-    Snapshot back_;
+    std::array<Rect, layout::kCards> rect_{};
+    vesk::player::Memory seen_;  // the colour seen at each place (colourKey), -1 while unseen
+    std::uint16_t onBoard_ = (1u << layout::kCards) - 1;
+    Image back_;
     int pairsLeft_ = 5;
     int deliberateMisses_ = 0;
     int clicks_ = 0;
@@ -581,47 +550,38 @@ class Game {
 
 // The baseline window's answer to clicks: a square appears and goes 500 ms (left button) or
 // 1000 ms (right button) later. Measures what Qt alone costs on the same path.
-void baselineBatch(XSession& x, const Options& o, const std::vector<std::string>& env, int trials,
+void baselineBatch(Display& x, const Options& o, const std::vector<std::string>& env, int trials,
                    PlayResults& results) {
-    x.drainEvents();
-    const Child child = x.spawn(o.baseline, env, o.childLog);
-    const std::optional<Mapped> mapped = x.waitForMap(child, o.baselineTitle, kMapTimeout);
-    if (!mapped) {
-        reap(child.pid, milliseconds(0));
-        throw std::runtime_error("the baseline did not map its window");
-    }
-    const Rect square = toRect(QRect(120, 72, 67, 73), x.originOf(mapped->window));
+    Started started = startProgram(x, o, o.baseline, o.baselineTitle, env);
+    const Rect square = onScreen(kFirstFrameProbe, started.origin);
     sleepFor(milliseconds(300));
-    const Snapshot blank = x.grab(square);
-    x.movePointer(square.centreX(), square.centreY());
+    const Image blank = x.grab(x.root(), square.x, square.y, square.w, square.h);
+    x.moveMouse(x.root(), square.centreX(), square.centreY());
     for (int i = 0; i < trials; ++i) {
         sleepFor(milliseconds(30));
         const bool left = i % 2 == 0;
-        const Clock::time_point clicked = x.click(left ? 1 : 3);
+        const Clock::time_point clicked = x.clickHere(left ? 1 : 3);
         const Clock::time_point shown = pollUntil(
-            x, {square}, o, [&](const std::vector<Snapshot>& s) { return !(s[0] == blank); },
+            x, {square}, o, [&](const std::vector<Image>& s) { return !(s[0] == blank); },
             "the baseline's square");
         results.response.push_back(msBetween(clicked, shown));
         if (i == 0) {
             results.first.push_back(msBetween(clicked, shown));
         }
         const Clock::time_point gone = pollUntil(
-            x, {square}, o, [&](const std::vector<Snapshot>& s) { return s[0] == blank; },
+            x, {square}, o, [&](const std::vector<Image>& s) { return s[0] == blank; },
             "the baseline's square go");
         (left ? results.flipBack : results.removal)
             .push_back(msBetween(clicked, gone) - (left ? 500.0 : 1000.0));
         sleepFor(milliseconds(60));
     }
-    if (const std::optional<Resident> r = residentOf(child.pid)) {
-        results.peakAfter.push_back(static_cast<double>(r->peakKiB) / 1024.0);
-    }
-    keepSmaps(o, child.pid, "play-Baseline");
-    x.requestClose(mapped->window);
-    reap(child.pid, milliseconds(5000));
+    results.peakAfter.push_back(peakMiB(started.process));
+    keepSmaps(o, started.process.pid(), "play-Baseline");
+    closeProgram(x, started);
     sleepFor(milliseconds(100));
 }
 
-void measurePlay(XSession& x, const Options& o, const std::vector<std::string>& env,
+void measurePlay(Display& x, const Options& o, const std::vector<std::string>& env,
                  PlayResults& vesk, PlayResults& base) {
     const auto enough = [&o](const PlayResults& r) {
         return static_cast<int>(r.flipBack.size()) >= o.misses &&
@@ -643,6 +603,110 @@ void measurePlay(XSession& x, const Options& o, const std::vector<std::string>& 
                      base.flipBack.size(), base.removal.size(), base.response.size());
     }
     std::fprintf(stderr, "\n");
+}
+
+// ---- memory by screen scale
+
+// The peak resident set of one game at one screen scale, MiB.
+struct ScaleRun {
+    double started = 0;   // the window up for a moment
+    double turned = 0;    // every card turned up once
+    double revealed = 0;  // a found pair shown large
+};
+
+// Starts `program` with QT_SCALE_FACTOR=`factor`, turns the cards up two by two in order (each
+// turn left to its delay), then finds a pair it has seen; reads VmHWM after each stage. The
+// layout's places scale with the factor; faces are told apart by their colour, which does not
+// depend on it.
+ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int factor,
+                   std::vector<std::string> env) {
+    env.push_back("QT_SCALE_FACTOR=" + std::to_string(factor));
+    Started started = startProgram(x, o, program, kVeskTitle, env);
+    const auto size = x.geometry(started.window.window);
+    if (size.width != layout::kClientWidth * factor ||
+        size.height != layout::kClientHeight * factor) {
+        throw std::runtime_error("at scale " + std::to_string(factor) + " the window is " +
+                                 std::to_string(size.width) + "x" + std::to_string(size.height));
+    }
+    std::array<Rect, layout::kCards> cards;
+    for (int p = 0; p < layout::kCards; ++p) {
+        cards[static_cast<std::size_t>(p)] =
+            onScreen(layout::kCardRects[p].scaled(factor), started.origin);
+    }
+    const Image back = waitForDeal(x, o, cards);
+    const auto card = [&](int p) { return cards[static_cast<std::size_t>(p)]; };
+    // Clicks card `p` and returns what it shows once it no longer shows the back.
+    const auto turnUp = [&](int p) {
+        clickAt(x, card(p));
+        Image face;
+        pollUntil(
+            x, {card(p)}, o,
+            [&](const std::vector<Image>& s) {
+                face = s[0];
+                return !(s[0] == back);
+            },
+            "a face at scale");
+        return face;
+    };
+    // Longer than the removal's delay: the turn is carried out.
+    const auto settle = [] { sleepFor(milliseconds(1300)); };
+
+    ScaleRun run;
+    sleepFor(milliseconds(o.settleMs));
+    run.started = peakMiB(started.process);
+
+    vesk::player::Memory seen;
+    seen.fill(-1);
+    std::uint16_t onBoard = (1u << layout::kCards) - 1;
+    for (int p = 0; p + 1 < layout::kCards; p += 2) {
+        seen[p] = colourKey(turnUp(p));
+        const Image second = turnUp(p + 1);
+        settle();
+        const Rect r = card(p);
+        if (x.grab(x.root(), r.x, r.y, r.w, r.h).uniform(kWindowRgb)) {
+            onBoard &= static_cast<std::uint16_t>(~(3u << p));  // found by chance: removed
+        } else {
+            seen[p + 1] = colourKey(second);
+        }
+    }
+    run.turned = peakMiB(started.process);
+
+    const auto pair = vesk::player::nextPicks(seen, onBoard, -1, samePair);
+    if (pair.second >= 0) {
+        turnUp(pair.first);
+        turnUp(pair.second);
+        settle();
+    }
+    // Without a pair left, every pair was found by chance above and shown large already.
+    run.revealed = peakMiB(started.process);
+    // The closing box may be up: the program is ended as a session would end it.
+    started.process.signal(SIGTERM);
+    started.process.wait(milliseconds(3000));
+    sleepFor(milliseconds(100));
+    return run;
+}
+
+struct ScaleResults {
+    // By build (0: this one, 1: the other) and scale (0: 1x, 1: 2x).
+    std::array<std::array<std::vector<ScaleRun>, 2>, 2> runs;
+};
+
+ScaleResults measureScale(Display& x, const Options& o, const std::vector<std::string>& env) {
+    ScaleResults r;
+    const int builds = o.other.empty() ? 1 : 2;
+    for (int i = 0; i < o.scaleRuns; ++i) {
+        for (int scale = 0; scale < 2; ++scale) {
+            for (int k = 0; k < builds; ++k) {
+                // Alternate which build goes first, so neither always follows the other.
+                const int build = (i + k) % builds;
+                r.runs[build][scale].push_back(
+                    scaleOnce(x, o, build == 0 ? o.vesk : o.other, scale + 1, env));
+            }
+        }
+        std::fprintf(stderr, "\rscale: %d/%d rounds", i + 1, o.scaleRuns);
+    }
+    std::fprintf(stderr, "\n");
+    return r;
 }
 
 // ---- report
@@ -723,6 +787,52 @@ void reportPeakAfterPlay(const PlayResults& vesk, const PlayResults& base) {
     std::printf("  vesk / baseline: %.3f x\n", v.median / b.median);
 }
 
+double medianOf(const std::vector<ScaleRun>& runs, double ScaleRun::*stage) {
+    std::vector<double> values;
+    for (const ScaleRun& r : runs) {
+        values.push_back(r.*stage);
+    }
+    return summarize(values).median;
+}
+
+void reportScale(const Options& o, const ScaleResults& r) {
+    const int builds = o.other.empty() ? 1 : 2;
+    const char* names[2] = {"vesk", "other"};
+    double ScaleRun::*stages[3] = {&ScaleRun::started, &ScaleRun::turned, &ScaleRun::revealed};
+    std::printf("Peak resident memory (VmHWM) by screen scale, MiB (median of %d games each)\n",
+                o.scaleRuns);
+    std::printf("  %-17s %12s %18s %14s\n", "", "after start", "ten cards turned",
+                "after a reveal");
+    const auto row = [&](const std::string& label, auto value) {
+        std::printf("  %-17s %12s %18s %14s\n", label.c_str(), value(0).c_str(), value(1).c_str(),
+                    value(2).c_str());
+    };
+    const auto figure = [](const char* format, double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, v);
+        return std::string(text);
+    };
+    for (int build = 0; build < builds; ++build) {
+        for (int scale = 0; scale < 2; ++scale) {
+            row(std::string(names[build]) + " at " + std::to_string(scale + 1) + "x",
+                [&](int k) { return figure("%.1f", medianOf(r.runs[build][scale], stages[k])); });
+        }
+        row(std::string(names[build]) + " 2x / 1x", [&](int k) {
+            return figure("%.3fx", medianOf(r.runs[build][1], stages[k]) /
+                                       medianOf(r.runs[build][0], stages[k]));
+        });
+    }
+    if (builds == 2) {
+        for (int scale = 0; scale < 2; ++scale) {
+            row("other / vesk " + std::to_string(scale + 1) + "x", [&](int k) {
+                return figure("%.3fx", medianOf(r.runs[1][scale], stages[k]) /
+                                           medianOf(r.runs[0][scale], stages[k]));
+            });
+        }
+        std::printf("  other: %s\n", o.other.c_str());
+    }
+}
+
 // The first three fields of /proc/loadavg: other work on the machine shows in the spread.
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
@@ -732,13 +842,13 @@ std::string loadAverage() {
 }
 
 int run(const Options& o) {
-    std::optional<VirtualServer> server;
+    std::optional<vesk::xdriver::VirtualServer> server;
     std::string display = o.display;
     if (display.empty()) {
         server.emplace();
         display = server->display();
     }
-    XSession x(display);
+    Display x(display.c_str());
 
     // Each program gets a private runtime directory, as a desktop session would give it.
     char runtimeTemplate[] = "/tmp/vesk-bench-XXXXXX";
@@ -750,12 +860,13 @@ int run(const Options& o) {
         std::string path;
         ~RemoveOnExit() { std::filesystem::remove_all(path); }
     } removeRuntimeDir{runtimeDir};
-    const std::vector<std::string> env = childEnvironment(runtimeDir);
+    const std::vector<std::string> env = childEnvironment(display, runtimeDir);
 
     utsname host{};
     uname(&host);
-    std::printf("Vesk benchmark on %s %s, %ld CPUs, Xvfb %s 1024x768x24, no window manager\n",
-                host.sysname, host.release, sysconf(_SC_NPROCESSORS_ONLN), display.c_str());
+    std::printf("Vesk benchmark on %s %s, %ld CPUs, Xvfb %s %s, no window manager\n", host.sysname,
+                host.release, sysconf(_SC_NPROCESSORS_ONLN), display.c_str(),
+                server ? server->geometry().c_str() : "(given)");
     std::printf("  vesk     %s\n  baseline %s\n  load average at the start: %s\n\n", o.vesk.c_str(),
                 o.baseline.c_str(), loadAverage().c_str());
     std::fflush(stdout);
@@ -780,6 +891,23 @@ int run(const Options& o) {
         reportDelay("Removal of a pair (tmrErase)", 1000, vesk.removal, base.removal);
         reportResponse(vesk, base);
         reportPeakAfterPlay(vesk, base);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    if (o.scale) {
+        // The window at 2x (1164x886) needs a bigger screen: a server of its own, on which both
+        // scales are measured alike.
+        std::optional<vesk::xdriver::VirtualServer> big;
+        std::string bigDisplay = o.display;
+        if (bigDisplay.empty()) {
+            big.emplace(1280, 1024);
+            bigDisplay = big->display();
+        }
+        Display bx(bigDisplay.c_str());
+        const ScaleResults r = measureScale(bx, o, childEnvironment(bigDisplay, runtimeDir));
+        std::printf("Xvfb %s %s for the scales\n", bigDisplay.c_str(),
+                    big ? big->geometry().c_str() : "(given)");
+        reportScale(o, r);
     }
     std::printf("\nload average at the end: %s\n", loadAverage().c_str());
     return 0;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QImage>
 
 #include <algorithm>
 #include <array>
@@ -17,19 +16,25 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board.h"
 #include "layout.h"
-#include "qimage_pixels.h"
+#include "player.h"
 #include "xdriver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace vesk::layout;
+using vesk::board::BoardReader;
+using vesk::board::BoardView;
+using vesk::board::kPink;
+using vesk::board::kSamePicture;
+using vesk::board::Look;
+using vesk::board::sameColour;
 using vesk::xdriver::Clock;
 using vesk::xdriver::Display;
 using vesk::xdriver::Image;
@@ -37,7 +42,6 @@ using vesk::xdriver::Millis;
 using vesk::xdriver::Process;
 using vesk::xdriver::Rgb;
 using vesk::xdriver::Size;
-using vesk::xdriver::toImage;
 using vesk::xdriver::TopLevel;
 using vesk::xdriver::WindowId;
 
@@ -45,7 +49,6 @@ std::string veskPath;
 
 // --- What the window should look like -----------------------------------------------------------
 
-constexpr Rgb kPink{255, 192, 192};
 constexpr Rgb kLightBlue{192, 192, 255};
 constexpr Rgb kLightGreen{192, 255, 192};
 
@@ -55,37 +58,14 @@ constexpr Millis kMissDelay = 500ms;
 constexpr Millis kRemovalDelay = 1000ms;
 constexpr Millis kEarlyTolerance = 20ms;
 
-Image crop(const Image& image, const Rect& r) {
-    Image part;
-    part.width = r.w;
-    part.height = r.h;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            part.pixels.push_back(image.at(x, y));
+double fractionOf(const Image& image, const Rect& r, const std::function<bool(Rgb)>& property) {
+    int count = 0;
+    for (int y = r.y; y < r.bottom(); ++y) {
+        for (int x = r.x; x < r.right(); ++x) {
+            count += property(image.at(x, y)) ? 1 : 0;
         }
     }
-    return part;
-}
-
-// Mean absolute difference per channel, 0..255.
-double meanDifference(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height) {
-        return 255.0;
-    }
-    double sum = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        sum += std::abs(a.pixels[i].r - b.pixels[i].r) + std::abs(a.pixels[i].g - b.pixels[i].g) +
-               std::abs(a.pixels[i].b - b.pixels[i].b);
-    }
-    return sum / (3.0 * static_cast<double>(a.pixels.size()));
-}
-
-double fractionOf(const Image& image, const std::function<bool(Rgb)>& property) {
-    int count = 0;
-    for (Rgb p : image.pixels) {
-        count += property(p) ? 1 : 0;
-    }
-    return static_cast<double>(count) / static_cast<double>(image.pixels.size());
+    return static_cast<double>(count) / static_cast<double>(r.w * r.h);
 }
 
 bool near(Rgb a, Rgb b, int tolerance) {
@@ -96,161 +76,28 @@ bool isDark(Rgb p) {
     return p.r < 90 && p.g < 90 && p.b < 90;
 }
 
-// The colour of a face's plain background: the per-channel median of a ring three pixels inside
-// the edge, where the characters never reach.
-Rgb backgroundOf(const Image& card) {
-    std::vector<int> r, g, b;
-    auto take = [&](int x, int y) {
-        const Rgb p = card.at(x, y);
-        r.push_back(p.r);
-        g.push_back(p.g);
-        b.push_back(p.b);
-    };
-    const int inset = 3;
-    for (int x = inset; x < card.width - inset; ++x) {
-        take(x, inset);
-        take(x, card.height - 1 - inset);
-    }
-    for (int y = inset + 1; y < card.height - 1 - inset; ++y) {
-        take(inset, y);
-        take(card.width - 1 - inset, y);
-    }
-    auto median = [](std::vector<int>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return static_cast<std::uint8_t>(v[v.size() / 2]);
-    };
-    return Rgb{median(r), median(g), median(b)};
-}
-
 // A face as the player sees it: most of the card one plain colour, with dark characters on it.
-bool looksLikePlainFace(const Image& card) {
-    const Rgb background = backgroundOf(card);
-    return fractionOf(card, [&](Rgb p) { return near(p, background, 24); }) > 0.5 &&
-           fractionOf(card, isDark) > 0.03;
+bool looksLikePlainFace(const Image& screen, const Rect& card) {
+    const Rgb background = vesk::board::faceColour(screen, card);
+    return vesk::board::fractionNear(screen, card, background, 24) > 0.5 &&
+           fractionOf(screen, card, isDark) > 0.03;
 }
 
-// --- The pictures the program shows, scaled as it scales them ----------------------------------
-
-Image picture(const QString& name, int width, int height) {
-    const QImage loaded(":/vesk/" + name);
-    if (loaded.isNull()) {
-        ADD_FAILURE() << "cannot load the picture " << name.toStdString();
-        return {};
-    }
-    return toImage(loaded.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
-struct Pictures {
-    Image back;
-    std::array<Image, kCards> faces;     // at card size
-    std::array<Image, kCards> revealed;  // at the size of a reveal half
-};
-
-const Pictures& pictures() {
-    static const Pictures loaded = [] {
-        Pictures p;
-        p.back = picture("back.bmp", kCardWidth, kCardHeight);
-        for (int v = 0; v < kCards; ++v) {
-            const QString name = QString("face%1.jpg").arg(v);
-            p.faces[v] = picture(name, kCardWidth, kCardHeight);
-            p.revealed[v] = picture(name, kRevealUp.w, kRevealUp.h);
-        }
-        return p;
-    }();
+// The game's pictures scaled as it scales them; loaded once, in the QCoreApplication of main.
+const BoardReader& reader() {
+    static const BoardReader loaded;
     return loaded;
 }
 
-// Differences below this are the same picture (rendering and rounding); the closest two faces,
-// same colour and different characters, are far above it.
-constexpr double kSamePicture = 6.0;
-
-// Which face picture `image` shows, if any.
-std::optional<int> faceShown(const Image& image, const std::array<Image, kCards>& faces) {
-    for (int v = 0; v < kCards; ++v) {
-        if (meanDifference(image, faces[v]) < kSamePicture) {
-            return v;
-        }
-    }
-    return std::nullopt;
-}
-
-// --- One card on the screen ---------------------------------------------------------------------
-
-enum class Look { Back, Face, Gone, Other };
-
-const char* name(Look look) {
-    switch (look) {
-        case Look::Back:
-            return "back";
-        case Look::Face:
-            return "face";
-        case Look::Gone:
-            return "gone";
-        case Look::Other:
-            break;
-    }
-    return "other";
-}
-
-struct Card {
-    Look look = Look::Other;
-    int value = -1;    // the face picture recognised, when face up
-    Rgb background{};  // the face's background colour, when face up
-};
-
-Card readCard(const Image& screen, int pos) {
-    const Image area = crop(screen, kCardRects[pos]);
-    Card card;
-    if (meanDifference(area, pictures().back) < kSamePicture) {
-        card.look = Look::Back;
-    } else if (fractionOf(area, [](Rgb p) { return near(p, kPink, 2); }) == 1.0) {
-        card.look = Look::Gone;
-    } else if (const auto value = faceShown(area, pictures().faces)) {
-        card.look = Look::Face;
-        card.value = *value;
-        card.background = backgroundOf(area);
-    }
-    return card;
-}
-
+// The screen as read at one moment: the window's pixels and the board they show.
 struct Screen {
     Image image;
-    std::array<Card, kCards> cards;
+    BoardView board;
     Clock::time_point at;
 
-    Look look(int pos) const { return cards[pos].look; }
-    std::string describe() const {
-        std::string text;
-        for (int pos = 0; pos < kCards; ++pos) {
-            text += std::to_string(pos) + ":" + name(cards[pos].look);
-            if (cards[pos].look == Look::Face) {
-                text += "(" + std::to_string(cards[pos].value) + ")";
-            }
-            text += pos + 1 < kCards ? " " : "";
-        }
-        return text;
-    }
+    Look look(int pos) const { return board.look(pos); }
+    std::string describe() const { return board.describe(); }
 };
-
-// Whether anything covers the window's pink where only the reveal can be.
-bool revealShowing(const Screen& s) {
-    return !near(s.image.at(kRevealUp.x + 4, kRevealUp.y + 4), kPink, 0) ||
-           !near(s.image.at(kRevealDown.x + 4, kRevealDown.y + 4), kPink, 0);
-}
-
-// The found pair shown large, as the face value of its upper half (the word's first two
-// characters, face v + 5, above its last two, face v); nullopt while the reveal is hidden.
-std::optional<int> revealedPair(const Screen& s) {
-    if (!revealShowing(s)) {
-        return std::nullopt;
-    }
-    const auto upper = faceShown(crop(s.image, kRevealUp), pictures().revealed);
-    if (!upper || *upper < 5) {
-        return std::nullopt;
-    }
-    const auto lower = faceShown(crop(s.image, kRevealDown), pictures().revealed);
-    return lower == *upper - 5 ? upper : std::nullopt;
-}
 
 // --- The fixture: one program under test per test ----------------------------------------------
 
@@ -260,7 +107,7 @@ class VeskE2E : public ::testing::Test {
         ASSERT_FALSE(veskPath.empty()) << "usage: vesk_e2e_tests <path to vesk>";
         x_ = std::make_unique<Display>();
         vesk_.emplace(Process::start(veskPath));
-        const auto main = x_->waitForMainWindow(vesk_->pid(), "Vesk", 15s);
+        const auto main = x_->waitForMainWindow(*vesk_, "Vesk", 15s);
         ASSERT_TRUE(main) << "no window titled Vesk was mapped by the program";
         window_ = main->window;
         // What a window manager does with a newly mapped window: give it the keyboard.
@@ -283,9 +130,7 @@ class VeskE2E : public ::testing::Test {
         Screen s;
         s.image = x_->grab(window_, 0, 0, kClientWidth, kClientHeight);
         s.at = Clock::now();
-        for (int pos = 0; pos < kCards; ++pos) {
-            s.cards[pos] = readCard(s.image, pos);
-        }
+        s.board = reader().read(s.image);
         return s;
     }
 
@@ -343,7 +188,7 @@ class VeskE2E : public ::testing::Test {
         const auto clickedAt = clickCard(second);
         const auto s = waitForScreen(
             [&](const Screen& s) {
-                return revealedPair(s) ||
+                return s.board.revealPair ||
                        (s.look(first) == Look::Face && s.look(second) == Look::Face);
             },
             3s);
@@ -352,7 +197,7 @@ class VeskE2E : public ::testing::Test {
                           << "nor a found pair: " << grabScreen().describe();
             return std::nullopt;
         }
-        return ClosedTurn{clickedAt, *s, revealedPair(*s)};
+        return ClosedTurn{clickedAt, *s, s->board.revealPair};
     }
 
     // Waits for a found pair to leave the board with the reveal; the screen then.
@@ -360,7 +205,7 @@ class VeskE2E : public ::testing::Test {
         const auto s = waitForScreen(
             [&](const Screen& s) {
                 return s.look(first) == Look::Gone && s.look(second) == Look::Gone &&
-                       !revealShowing(s);
+                       !s.board.revealShown;
             },
             4s);
         if (!s) {
@@ -379,19 +224,6 @@ class VeskE2E : public ::testing::Test {
 
 Millis since(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration_cast<Millis>(end - start);
-}
-
-bool hasRedText(const Image& area) {
-    return fractionOf(area, [](Rgb p) { return p.r > 200 && p.g < 80 && p.b < 80; }) > 0.005;
-}
-
-bool hasOrangeText(const Image& area) {
-    return fractionOf(area, [](Rgb p) { return p.r > 220 && p.g > 90 && p.g < 170 && p.b < 80; }) >
-           0.005;
-}
-
-bool hasBlueText(const Image& area) {
-    return fractionOf(area, [](Rgb p) { return p.b > 200 && p.r < 80 && p.g < 80; }) > 0.005;
 }
 
 // --- The window and its layout ------------------------------------------------------------------
@@ -450,21 +282,20 @@ TEST_F(VeskE2E, StartingScreenShowsTheLayoutColoursAndTenCardBacks) {
 
     // The button's face is drawn by the style, shaded around its yellow.
     const auto yellowish = [](Rgb p) { return p.r > 220 && p.g > 220 && p.b < 150; };
-    const Image retire = crop(s.image, kRetire);
-    EXPECT_GT(fractionOf(retire, yellowish), 0.6) << "cmdRetire is not yellow";
+    EXPECT_GT(fractionOf(s.image, kRetire, yellowish), 0.6) << "cmdRetire is not yellow";
     EXPECT_FALSE(yellowish(s.image.at(kRetire.x - 1, kRetire.y + kRetire.h / 2)));
     EXPECT_FALSE(yellowish(s.image.at(kRetire.x + kRetire.w, kRetire.y + kRetire.h / 2)));
 
-    const Image label2 = crop(s.image, kLabel2);
-    EXPECT_GT(fractionOf(label2, [](Rgb p) { return near(p, kPink, 0); }), 0.5)
+    EXPECT_GT(vesk::board::fractionNear(s.image, kLabel2, kPink, 0), 0.5)
         << "Label2 does not stand on the window's pink";
-    EXPECT_TRUE(hasBlueText(label2)) << "Label2 shows no blue instruction";
-    EXPECT_FALSE(hasRedText(crop(s.image, kLabel1))) << "the counter shows a count before a turn";
-    EXPECT_FALSE(hasOrangeText(crop(s.image, kLabel3))) << "Label3 comments before a turn";
+    EXPECT_TRUE(s.board.instructionShown) << "Label2 shows no blue instruction";
+    EXPECT_FALSE(s.board.countShown) << "the counter shows a count before a turn";
+    EXPECT_FALSE(s.board.commentShown) << "Label3 comments before a turn";
 
     for (int pos = 0; pos < kCards; ++pos) {
-        const Image area = crop(s.image, kCardRects[pos]);
-        EXPECT_LT(meanDifference(area, pictures().back), kSamePicture)
+        const Rect& card = kCardRects[pos];
+        EXPECT_LT(vesk::board::meanDifference(s.image, card.x, card.y, reader().back()),
+                  kSamePicture)
             << "card " << pos << " does not show the back picture";
         // Just outside each card the window shows.
         const Rect& r = kCardRects[pos];
@@ -491,7 +322,7 @@ class TurnE2E : public VeskE2E {
         for (int first = 0; first + 1 < kCards; first += 2) {
             const int second = first + 1;
             const Screen oneUp = turnUp(first);
-            EXPECT_TRUE(looksLikePlainFace(crop(oneUp.image, kCardRects[first])))
+            EXPECT_TRUE(looksLikePlainFace(oneUp.image, kCardRects[first]))
                 << "card " << first << " is up but is no plain-coloured face with characters";
             for (int other = first + 1; other < kCards; ++other) {
                 EXPECT_EQ(oneUp.look(other), Look::Back) << oneUp.describe();
@@ -520,12 +351,12 @@ TEST_F(TurnE2E, ClickedCardsTurnUpAndAMissTurnsBackAfterHalfASecond) {
         GTEST_SKIP() << "this deal put every pair side by side: no turn could miss";
     }
     const Image& up = miss->bothUp.image;
-    EXPECT_TRUE(looksLikePlainFace(crop(up, kCardRects[miss->second])));
-    EXPECT_FALSE(near(miss->bothUp.cards[miss->first].background,
-                      miss->bothUp.cards[miss->second].background, 20))
+    EXPECT_TRUE(looksLikePlainFace(up, kCardRects[miss->second]));
+    EXPECT_FALSE(sameColour(miss->bothUp.board.cards[miss->first].background,
+                            miss->bothUp.board.cards[miss->second].background))
         << "two cards that are no pair share a background colour";
-    EXPECT_TRUE(hasRedText(crop(up, kLabel1))) << "the counter shows no count after a turn";
-    EXPECT_TRUE(hasOrangeText(crop(up, kLabel3))) << "Label3 has no comment after a turn";
+    EXPECT_TRUE(miss->bothUp.board.countShown) << "the counter shows no count after a turn";
+    EXPECT_TRUE(miss->bothUp.board.commentShown) << "Label3 has no comment after a turn";
     EXPECT_TRUE(near(up.at(kRevealUp.x + 4, kRevealUp.y + 4), kPink, 0))
         << "a miss shows the reveal";
 
@@ -538,7 +369,7 @@ TEST_F(TurnE2E, ClickedCardsTurnUpAndAMissTurnsBackAfterHalfASecond) {
     const Millis delay = since(miss->secondClickedAt, back->at);
     EXPECT_GE(delay, kMissDelay - kEarlyTolerance) << "the miss turned back too early";
     EXPECT_LE(delay, kMissDelay + 1500ms) << "the miss turned back far too late";
-    EXPECT_TRUE(hasRedText(crop(back->image, kLabel1))) << "the count went away";
+    EXPECT_TRUE(back->board.countShown) << "the count went away";
 }
 
 TEST_F(TurnE2E, AClickDuringTheMissDelayTurnsTheMissBackAtOnce) {
@@ -572,7 +403,7 @@ class RetireKeyE2E : public VeskE2E, public ::testing::WithParamInterface<const 
 
 TEST_P(RetireKeyE2E, OpensTheRetireBoxAndReturnThereEndsWithStatusZero) {
     x_->tapKey(GetParam());
-    const auto box = x_->waitForMessageBox(vesk_->pid(), window_, 5s);
+    const auto box = x_->waitForMessageBox(*vesk_, window_, 5s);
     ASSERT_TRUE(box) << "no message box appeared";
     EXPECT_EQ(box->title, "Vesk");
     EXPECT_EQ(box->transientFor, window_);
@@ -627,66 +458,51 @@ INSTANTIATE_TEST_SUITE_P(Picks, CloseBoxE2E, ::testing::Values(0, 1, 2),
 // Plays like a player with a perfect memory, knowing only what the screen shows: a card's
 // background colour names its pair. Finding the fifth pair must congratulate and end with 0.
 TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZero) {
-    std::array<std::optional<Rgb>, kCards> colour;
+    // The player remembers colours (as 0xRRGGBB); the faces read are kept to check them against.
+    vesk::player::Memory colourSeen;
+    colourSeen.fill(-1);
     std::array<int, kCards> value{};
-    std::set<int> onBoard;
-    for (int pos = 0; pos < kCards; ++pos) {
-        onBoard.insert(pos);
-    }
-    auto sameColour = [](Rgb a, Rgb b) { return near(a, b, 20); };
-    // A card on the board whose colour is known to match that of `pos`.
-    auto knownPartner = [&](int pos) -> std::optional<int> {
-        for (int other : onBoard) {
-            if (other != pos && colour[other] && sameColour(*colour[other], *colour[pos])) {
-                return other;
-            }
-        }
-        return std::nullopt;
+    auto colourOf = [&](int pos) {
+        const int c = colourSeen[pos];
+        return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                   static_cast<std::uint8_t>(c)};
     };
-    auto firstUnknown = [&](int except) -> int {
-        for (int pos : onBoard) {
-            if (!colour[pos] && pos != except) {
-                return pos;
-            }
-        }
-        return -1;
+    auto remember = [&](int pos, const Screen& s) {
+        const Rgb c = s.board.cards[pos].background;
+        colourSeen[pos] = (c.r << 16) | (c.g << 8) | c.b;
+        value[pos] = s.board.cards[pos].value;
     };
-    auto look = [&](int pos) {
-        const Screen s = turnUp(pos);
-        colour[pos] = s.cards[pos].background;
-        value[pos] = s.cards[pos].value;
-        return s.look(pos) == Look::Face;
+    const auto pairs = [](int a, int b) {
+        auto rgb = [](int c) {
+            return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                       static_cast<std::uint8_t>(c)};
+        };
+        return sameColour(rgb(a), rgb(b));
     };
+    std::uint16_t onBoard = (1u << kCards) - 1;
 
     int turns = 0;
-    while (!onBoard.empty()) {
+    while (onBoard != 0) {
         ASSERT_LT(turns, 10) << "a player who remembers every card needs at most ten turns";
         ++turns;
         // A pair already seen goes first; otherwise a card never seen, then its partner if that
         // is known, else another card never seen.
-        int first = -1;
-        for (int pos : onBoard) {
-            if (colour[pos] && knownPartner(pos)) {
-                first = pos;
-                break;
-            }
-        }
-        if (first < 0) {
-            first = firstUnknown(-1);
-        }
+        const int first = vesk::player::nextPicks(colourSeen, onBoard, -1, pairs).first;
         ASSERT_GE(first, 0);
-        ASSERT_TRUE(look(first));
-        const auto partner = knownPartner(first);
-        const int second = partner ? *partner : firstUnknown(first);
+        const Screen up = turnUp(first);
+        ASSERT_EQ(up.look(first), Look::Face);
+        remember(first, up);
+        const int second = vesk::player::nextPicks(colourSeen, onBoard, first, pairs).first;
         ASSERT_GE(second, 0) << "a card is up and no other card is left to pick";
+        const bool partnerKnown =
+            colourSeen[second] >= 0 && pairs(colourSeen[first], colourSeen[second]);
         const auto turn = closeTurn(first, second);
         ASSERT_TRUE(turn);
 
         if (!turn->pair) {
             // Both faces are up: the colours tell this is no pair, and so must the faces.
-            colour[second] = turn->screen.cards[second].background;
-            value[second] = turn->screen.cards[second].value;
-            EXPECT_FALSE(sameColour(*colour[first], *colour[second]))
+            remember(second, turn->screen);
+            EXPECT_FALSE(sameColour(colourOf(first), colourOf(second)))
                 << "cards " << first << " and " << second << " share a colour and were no pair";
             EXPECT_NE(std::abs(value[first] - value[second]), 5)
                 << "the faces " << value[first] << " and " << value[second]
@@ -708,29 +524,30 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
             << "card " << first << " shows face " << value[first] << " and the pair shown is "
             << upper - 5 << "/" << upper;
         const int otherHalf = value[first] == upper ? upper - 5 : upper;
-        if (partner) {
+        if (partnerKnown) {
             EXPECT_EQ(value[second], otherHalf)
                 << "card " << second << " was seen earlier with another face";
         }
         if (turn->screen.look(second) == Look::Face) {  // not under the reveal
-            EXPECT_EQ(turn->screen.cards[second].value, otherHalf);
-            EXPECT_TRUE(sameColour(turn->screen.cards[second].background, *colour[first]));
+            EXPECT_EQ(turn->screen.board.cards[second].value, otherHalf);
+            EXPECT_TRUE(sameColour(turn->screen.board.cards[second].background, colourOf(first)));
         }
-        onBoard.erase(first);
-        onBoard.erase(second);
-        if (onBoard.empty()) {
+        onBoard &= static_cast<std::uint16_t>(~((1u << first) | (1u << second)));
+        if (onBoard == 0) {
             break;
         }
         const auto removed = waitForRemoval(first, second);
         ASSERT_TRUE(removed);
         EXPECT_GE(since(turn->clickedAt, removed->at), kRemovalDelay - kEarlyTolerance)
             << "the pair left the board before its second was up";
-        for (int pos : onBoard) {
-            EXPECT_EQ(removed->look(pos), Look::Back) << removed->describe();
+        for (int pos = 0; pos < kCards; ++pos) {
+            if ((onBoard & (1u << pos)) != 0) {
+                EXPECT_EQ(removed->look(pos), Look::Back) << removed->describe();
+            }
         }
     }
 
-    const auto box = x_->waitForMessageBox(vesk_->pid(), window_, 5s);
+    const auto box = x_->waitForMessageBox(*vesk_, window_, 5s);
     ASSERT_TRUE(box) << "no message box after the fifth pair";
     EXPECT_EQ(box->title, "Vesk");
     const auto cleared = waitForScreen(

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     try {
         xd::Display x;
         xd::Process program = xd::Process::start(argv[1]);
-        const auto main = x.waitForMainWindow(program.pid(), "Vesk", 15s);
+        const auto main = x.waitForMainWindow(program, "Vesk", 15s);
         if (!main) {
             std::fprintf(stderr, "vesk_snapshot: no window titled Vesk appeared\n");
             return 1;

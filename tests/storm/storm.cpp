@@ -32,15 +32,16 @@
 #include <thread>
 #include <vector>
 
+#include "board.h"
 #include "layout.h"
 #include "model.h"
-#include "screen.h"
 #include "xdriver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace vesk::storm;
+using namespace vesk::board;
 using vesk::xdriver::Clock;
 using vesk::xdriver::Display;
 using vesk::xdriver::Image;
@@ -258,7 +259,7 @@ class Game {
         x_.pump(0ms);
         mappedBefore_ = x_.mapped().size();
         program_.emplace(Process::start(vesk_));
-        const auto main = x_.waitForMainWindow(program_->pid(), "Vesk", kStartTimeout);
+        const auto main = x_.waitForMainWindow(*program_, "Vesk", kStartTimeout);
         if (!main) {
             fail("no window titled Vesk was mapped within " +
                  std::to_string(kStartTimeout.count()) + " ms");
@@ -849,7 +850,7 @@ class Game {
     // Return dismisses it; then the program ends with status 0.
     void expectBox(BoxKind kind, const std::string& why,
                    const std::function<void()>& whileUp = {}) {
-        const auto box = x_.waitForMessageBox(program_->pid(), window_, kBoxTimeout);
+        const auto box = x_.waitForMessageBox(*program_, window_, kBoxTimeout);
         if (!box) {
             fail(why + " and no box came within " + std::to_string(kBoxTimeout.count()) + " ms");
         }
@@ -1077,7 +1078,7 @@ class Game {
             std::this_thread::sleep_for(10ms);
         }
         if (program_->running()) {
-            const auto box = x_.waitForMessageBox(program_->pid(), window_, kBoxTimeout);
+            const auto box = x_.waitForMessageBox(*program_, window_, kBoxTimeout);
             if (!box) {
                 fail("the box went away and the program did not end: " + why);
             }
@@ -1104,7 +1105,7 @@ class Game {
         note(certain ? "the last pair is found: waiting for the closing box"
                      : "the last pair may be found: waiting for a box");
         const auto box =
-            x_.waitForMessageBox(program_->pid(), window_, certain ? kBoxTimeout : kQuiet + 3s);
+            x_.waitForMessageBox(*program_, window_, certain ? kBoxTimeout : kQuiet + 3s);
         if (!box) {
             if (certain || !model_.keepCompleted(false)) {
                 fail("the last pair was found and no closing box came within " +

@@ -6,17 +6,11 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
-#include <thread>
-#include <utility>
 
 namespace vesk::xdriver {
 
@@ -64,104 +58,39 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-// --- Processes -----------------------------------------------------------------------------------
-
-std::string ExitStatus::describe() const {
-    if (exited) {
-        return "exited with status " + std::to_string(code);
-    }
-    const char* name = strsignal(signal);
-    return "killed by signal " + std::to_string(signal) +
-           (name ? std::string(" (") + name + ")" : "");
-}
-
-Process Process::start(const std::string& path, const std::vector<std::string>& args) {
-    // Everything the child needs is prepared before fork: between fork and exec it may only make
-    // async-signal-safe calls.
-    std::vector<std::string> strings{path};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : strings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    }
-    if (pid == 0) {
-        execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    return Process(pid);
-}
-
-Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), status_(std::move(other.status_)) {}
-
-Process& Process::operator=(Process&& other) noexcept {
-    if (this != &other) {
-        kill();
-        pid_ = std::exchange(other.pid_, -1);
-        status_ = std::move(other.status_);
-    }
-    return *this;
-}
-
-Process::~Process() {
-    kill();
-}
-
-bool Process::reap(int options) {
-    if (status_) {
-        return true;
-    }
-    if (pid_ <= 0) {
-        return false;
-    }
-    int raw = 0;
-    pid_t got;
-    do {
-        got = waitpid(pid_, &raw, options);
-    } while (got < 0 && errno == EINTR);
-    if (got != pid_) {
-        return false;
-    }
-    ExitStatus status;
-    status.exited = WIFEXITED(raw);
-    status.code = status.exited ? WEXITSTATUS(raw) : 0;
-    status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-    status_ = status;
-    return true;
-}
-
-bool Process::running() {
-    return pid_ > 0 && !reap(WNOHANG);
-}
-
-std::optional<ExitStatus> Process::wait(Millis timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!reap(WNOHANG)) {
-        if (pid_ <= 0 || Clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(Millis(2));
-    }
-    return status_;
-}
-
-void Process::kill() {
-    if (pid_ > 0 && !status_) {
-        ::kill(pid_, SIGKILL);
-        reap(0);
-    }
-}
-
 // --- Pixels --------------------------------------------------------------------------------------
 
 int channelDistance(Rgb a, Rgb b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+bool Image::uniform(Rgb c) const {
+    return std::all_of(pixels.begin(), pixels.end(), [c](Rgb p) { return p == c; });
+}
+
+Image crop(const Image& image, int x, int y, int width, int height) {
+    Image part;
+    part.width = width;
+    part.height = height;
+    part.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = y; row < y + height; ++row) {
+        const auto from = image.pixels.begin() + static_cast<std::ptrdiff_t>(row) * image.width + x;
+        part.pixels.insert(part.pixels.end(), from, from + width);
+    }
+    return part;
+}
+
+bool writePpm(const Image& image, const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (f == nullptr) {
+        return false;
+    }
+    std::fprintf(f, "P6\n%d %d\n255\n", image.width, image.height);
+    for (const Rgb& p : image.pixels) {
+        const unsigned char rgb[3] = {p.r, p.g, p.b};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    return std::fclose(f) == 0;
 }
 
 // --- The X connection ----------------------------------------------------------------------------
@@ -193,10 +122,11 @@ unsigned long Display::atom(const char* name) {
     return XInternAtom(dpy_, name, False);
 }
 
-void Display::pump(Millis timeout) {
+void Display::pump(Millis timeout, int alsoFd) {
     if (XPending(dpy_) == 0) {
-        pollfd pfd{ConnectionNumber(dpy_), POLLIN, 0};
-        poll(&pfd, 1, static_cast<int>(std::max<Millis::rep>(0, timeout.count())));
+        pollfd pfds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+        poll(pfds, alsoFd >= 0 ? 2 : 1,
+             static_cast<int>(std::max<Millis::rep>(0, timeout.count())));
     }
     while (XPending(dpy_) > 0) {
         XEvent event;
@@ -295,7 +225,7 @@ TopLevel Display::describe(WindowId mappedWindow) {
 }
 
 std::optional<TopLevel> Display::waitForTopLevel(const std::function<bool(const TopLevel&)>& match,
-                                                 Millis timeout) {
+                                                 Millis timeout, Process* program) {
     const auto deadline = Clock::now() + timeout;
     std::size_t checked = 0;
     for (;;) {
@@ -304,24 +234,35 @@ std::optional<TopLevel> Display::waitForTopLevel(const std::function<bool(const 
                 return mapped_[checked];
             }
         }
+        if (program != nullptr) {
+            if (const auto status = program->status()) {
+                throw ProgramEnded("its window", *status);
+            }
+        }
         const auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
         if (left.count() <= 0) {
             return std::nullopt;
         }
-        pump(left);
+        // Without a pidfd the program's end is looked for every 50 ms.
+        const bool watchEnd = program != nullptr && program->endedFd() >= 0;
+        pump(program == nullptr || watchEnd ? left : std::min(left, Millis(50)),
+             watchEnd ? program->endedFd() : -1);
     }
 }
 
-std::optional<TopLevel> Display::waitForMainWindow(pid_t pid, const std::string& title,
+std::optional<TopLevel> Display::waitForMainWindow(Process& program, const std::string& title,
                                                    Millis timeout) {
+    const pid_t pid = program.pid();
     return waitForTopLevel(
         [&](const TopLevel& top) {
             return top.pid == pid && top.title == title && top.transientFor == None;
         },
-        timeout);
+        timeout, &program);
 }
 
-std::optional<TopLevel> Display::waitForMessageBox(pid_t pid, WindowId main, Millis timeout) {
+std::optional<TopLevel> Display::waitForMessageBox(Process& program, WindowId main,
+                                                   Millis timeout) {
+    const pid_t pid = program.pid();
     const std::string mainTitle = title(main);
     return waitForTopLevel(
         [&](const TopLevel& top) {
@@ -329,7 +270,7 @@ std::optional<TopLevel> Display::waitForMessageBox(pid_t pid, WindowId main, Mil
                    (top.transientFor == main || (!mainTitle.empty() && top.title == mainTitle)) &&
                    isViewable(top.window);
         },
-        timeout);
+        timeout, &program);
 }
 
 std::vector<TopLevel> Display::messageBoxes(pid_t pid, WindowId main) {
@@ -412,13 +353,24 @@ Image Display::grab(WindowId window, int x, int y, int width, int height) {
     Image image;
     image.width = width;
     image.height = height;
-    image.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    auto out = image.pixels.begin();
+    // The usual TrueColor layout is read straight from the reply; any other through XGetPixel.
+    const bool direct = raw->bits_per_pixel == 32 && raw->byte_order == LSBFirst &&
+                        raw->red_mask == 0xff0000 && raw->green_mask == 0xff00 &&
+                        raw->blue_mask == 0xff;
     for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col) {
-            const unsigned long pixel = XGetPixel(raw, col, row);
-            image.pixels.push_back(Rgb{channel(pixel, raw->red_mask),
-                                       channel(pixel, raw->green_mask),
-                                       channel(pixel, raw->blue_mask)});
+        const auto* line = reinterpret_cast<const std::uint8_t*>(raw->data) +
+                           static_cast<std::ptrdiff_t>(row) * raw->bytes_per_line;
+        for (int col = 0; col < width; ++col, ++out) {
+            if (direct) {
+                const std::uint8_t* p = line + 4 * col;
+                *out = Rgb{p[2], p[1], p[0]};
+            } else {
+                const unsigned long pixel = XGetPixel(raw, col, row);
+                *out = Rgb{channel(pixel, raw->red_mask), channel(pixel, raw->green_mask),
+                           channel(pixel, raw->blue_mask)};
+            }
         }
     }
     XDestroyImage(raw);
@@ -450,6 +402,14 @@ void Display::pressButton(unsigned button) {
 void Display::releaseButton(unsigned button) {
     XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
     XSync(dpy_, False);
+}
+
+Clock::time_point Display::clickHere(unsigned button) {
+    const Clock::time_point sent = Clock::now();
+    XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+    XSync(dpy_, False);
+    return sent;
 }
 
 void Display::click(WindowId window, int x, int y, unsigned button) {

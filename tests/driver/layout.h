@@ -1,7 +1,7 @@
 // Where the game window's elements are, in client-area pixels, and how face values pair up: what
-// the end-to-end tests and the storm need to aim their clicks and to read the board back from the
-// screen. Written down here on its own, not taken from the window's code, so that a window that
-// strays from it fails the tests.
+// the end-to-end tests, the storm and the benchmark need to aim their clicks and to read the board
+// back from the screen. Written down here on its own, not taken from the window's code, so that a
+// window that strays from it fails the tests.
 #pragma once
 
 #include <array>
@@ -16,6 +16,12 @@ struct Rect {
     }
     constexpr int right() const { return x + w; }   // one past the last column
     constexpr int bottom() const { return y + h; }  // one past the last row
+    constexpr int centreX() const { return x + w / 2; }
+    constexpr int centreY() const { return y + h / 2; }
+    // The same place on a screen scaled by a whole `factor` (QT_SCALE_FACTOR).
+    constexpr Rect scaled(int factor) const {
+        return {x * factor, y * factor, w * factor, h * factor};
+    }
 };
 
 inline constexpr int kClientWidth = 582;

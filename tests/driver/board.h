@@ -1,6 +1,7 @@
-// Reads the board off a grab of the game window: what each card place shows and whether the
-// found pair is shown large, by comparing with the game's own pictures scaled as the program
-// scales them.
+// Reads the board off a grab of the game window: what each card place shows, whether the found
+// pair is shown large, and whether the labels show text, by comparing with the game's own pictures
+// scaled as the program scales them. One reader for the end-to-end tests, the storm and the
+// benchmark.
 #pragma once
 
 #include <array>
@@ -11,7 +12,7 @@
 #include "layout.h"
 #include "xdriver.h"
 
-namespace vesk::storm {
+namespace vesk::board {
 
 using namespace vesk::layout;  // the window's places, by their plain names
 
@@ -28,13 +29,18 @@ const char* lookName(Look look);
 struct CardView {
     Look look = Look::Other;
     int value = -1;
+    xdriver::Rgb background{};  // the face's background colour, when face up
 };
 
 struct BoardView {
     std::array<CardView, kCards> cards;
     bool revealShown = false;       // something covers the pink where only the reveal can be
     std::optional<int> revealPair;  // the upper half's face value (5 to 9) when it shows a word
+    bool countShown = false;        // red figures in Label1
+    bool instructionShown = false;  // blue text in Label2
+    bool commentShown = false;      // orange text in Label3
 
+    Look look(int pos) const { return cards[pos].look; }
     int facesUp() const;
     std::uint16_t goneMask() const;  // of the cards seen removed
     std::string describe() const;
@@ -46,6 +52,8 @@ class BoardReader {
     BoardReader();
 
     BoardView read(const xdriver::Image& client) const;
+    // The back as the program shows it, at card size.
+    const xdriver::Image& back() const { return back_; }
     // Every card place shows the window's pink (the board is cleared).
     bool allGone(const xdriver::Image& client) const;
 
@@ -58,9 +66,24 @@ class BoardReader {
     std::array<xdriver::Image, kCards> revealed_;  // at the size of a reveal half
 };
 
+// Below this mean difference a place shows the picture (scaling and rounding); the two faces of
+// one colour, which differ only in their characters, are far above it.
+inline constexpr double kSamePicture = 6.0;
+
+// The window's background.
+inline constexpr xdriver::Rgb kPink{255, 192, 192};
+
+// The colour of a face's plain background in `r` of `image`: the per-channel median of a ring
+// three pixels inside the edge, where the characters never reach. Works at any screen scale.
+xdriver::Rgb faceColour(const xdriver::Image& image, const Rect& r);
+// Whether two face colours are one colour: the two halves of one word.
+bool sameColour(xdriver::Rgb a, xdriver::Rgb b);
+// The fraction of the pixels of `r` that are like `colour` (by channel, within `tolerance`).
+double fractionNear(const xdriver::Image& image, const Rect& r, xdriver::Rgb colour, int tolerance);
+
 // Mean absolute difference per channel (0 to 255) between `picture` and the part of `screen` at
 // (x, y) of the picture's size, leaving out the screen pixels inside `skip`; -1 if none is left.
 double meanDifference(const xdriver::Image& screen, int x, int y, const xdriver::Image& picture,
                       const Rect* skip = nullptr);
 
-}  // namespace vesk::storm
+}  // namespace vesk::board

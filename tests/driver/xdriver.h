@@ -1,10 +1,9 @@
-// A small driver for programs under a real X server (Xvfb in the tests): starts a program, waits
-// for its windows through X events, reads their geometry and pixels, and sends real input through
-// the XTest extension, the way a user and a window manager would. It needs only Xlib and XTest,
-// so the end-to-end tests, benchmarks and input storms can all share it.
+// The driver for programs under a real X server (Xvfb in the tests): waits for their windows
+// through X events, reads their geometry and pixels, and sends real input through the XTest
+// extension, the way a user and a window manager would. It needs only Xlib and XTest. This is
+// the one place that opens a display, sends XTest input and grabs the screen: the end-to-end
+// tests, the fault tests, the storm and the benchmark all go through it.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+
 // Xlib stays out of this header: its macros (None, Bool, Status, ...) clash with Qt and others.
 struct _XDisplay;
 
@@ -20,49 +21,6 @@ namespace vesk::xdriver {
 
 using WindowId = unsigned long;   // an X window id (Xlib's Window)
 using KeySymbol = unsigned long;  // an X keysym (Xlib's KeySym)
-using Millis = std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
-
-// --- Processes -----------------------------------------------------------------------------------
-
-struct ExitStatus {
-    bool exited = false;  // ended through exit(); `code` is valid
-    int code = 0;
-    int signal = 0;  // the signal that killed it, when !exited
-
-    bool exitedWith(int expected) const { return exited && code == expected; }
-    std::string describe() const;
-};
-
-// A child process started with fork/exec. The destructor kills it (SIGKILL) and reaps it if it is
-// still running, so a failing test never leaves a program behind.
-class Process {
-  public:
-    // Starts `path` with `args` (not counting argv[0]) in the current environment. Throws
-    // std::runtime_error if fork fails; a failing exec shows as exit status 127.
-    static Process start(const std::string& path, const std::vector<std::string>& args = {});
-
-    Process(Process&& other) noexcept;
-    Process& operator=(Process&& other) noexcept;
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process();
-
-    pid_t pid() const { return pid_; }
-    // True until the child has ended (reaps it if it has).
-    bool running();
-    // Waits up to `timeout` for the child to end; nullopt if it is still running then.
-    std::optional<ExitStatus> wait(Millis timeout);
-    // SIGKILL and reap; no effect once the child has been reaped.
-    void kill();
-
-  private:
-    explicit Process(pid_t pid) : pid_(pid) {}
-    bool reap(int options);
-
-    pid_t pid_ = -1;
-    std::optional<ExitStatus> status_;
-};
 
 // --- Pixels --------------------------------------------------------------------------------------
 
@@ -81,7 +39,16 @@ struct Image {
 
     Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     bool empty() const { return pixels.empty(); }
+    // True when every pixel has colour `c`.
+    bool uniform(Rgb c) const;
+    friend bool operator==(const Image&, const Image&) = default;
 };
+
+// The part of `image` at (x, y), `width` x `height`, which must lie inside it.
+Image crop(const Image& image, int x, int y, int width, int height);
+
+// Writes `image` as a binary PPM, for a look at what a failed wait saw. False if it cannot.
+bool writePpm(const Image& image, const std::string& file);
 
 // --- The X connection ----------------------------------------------------------------------------
 
@@ -118,20 +85,24 @@ class Display {
     WindowId root() const { return root_; }
 
     // Reads the events that arrive within `timeout` (at least those already queued) and returns
-    // as soon as one has been handled or the time is up.
-    void pump(Millis timeout);
+    // as soon as one has been handled, the time is up, or `alsoFd` (if >= 0) becomes readable.
+    void pump(Millis timeout, int alsoFd = -1);
 
     // Every top-level mapped since this connection was opened, in order.
     const std::vector<TopLevel>& mapped() const { return mapped_; }
 
     // The first top-level, already mapped or mapped within `timeout`, that `match` accepts.
+    // When `program` is given and ends meanwhile, throws ProgramEnded at once.
     std::optional<TopLevel> waitForTopLevel(const std::function<bool(const TopLevel&)>& match,
-                                            Millis timeout);
-    // The program's main window: titled `title`, of process `pid`, transient for no window.
-    std::optional<TopLevel> waitForMainWindow(pid_t pid, const std::string& title, Millis timeout);
-    // A message box of process `pid` over `main`: another top-level of the same process, either
-    // transient for `main` or titled like it. Only one that is still mapped counts.
-    std::optional<TopLevel> waitForMessageBox(pid_t pid, WindowId main, Millis timeout);
+                                            Millis timeout, Process* program = nullptr);
+    // The program's main window: titled `title`, of `program`, transient for no window. Throws
+    // ProgramEnded as soon as the program ends without it.
+    std::optional<TopLevel> waitForMainWindow(Process& program, const std::string& title,
+                                              Millis timeout);
+    // A message box of `program` over `main`: another top-level of the same process, either
+    // transient for `main` or titled like it. Only one that is still mapped counts. Throws
+    // ProgramEnded as soon as the program ends without it.
+    std::optional<TopLevel> waitForMessageBox(Process& program, WindowId main, Millis timeout);
     // The message boxes over `main` that are mapped now.
     std::vector<TopLevel> messageBoxes(pid_t pid, WindowId main);
 
@@ -143,14 +114,19 @@ class Display {
     // Whether WM_PROTOCOLS lists WM_DELETE_WINDOW.
     bool acceptsDeleteWindow(WindowId window);
 
-    // The pixels of a rectangle of the window's client area. Throws std::runtime_error if the
-    // rectangle is not inside a viewable window.
+    // The pixels of a rectangle of the window's client area (of the screen for the root window),
+    // read in one request. Throws std::runtime_error if the rectangle is not inside a viewable
+    // window.
     Image grab(WindowId window, int x, int y, int width, int height);
     Image grab(WindowId window);
 
     // Pointer and buttons through XTest, at client-area coordinates of `window`.
     void moveMouse(WindowId window, int x, int y);
     void click(WindowId window, int x, int y, unsigned button = 1);
+    // Presses and releases `button` where the pointer is and waits until the server has handled
+    // both. Returns the instant the press was sent: the program cannot have seen the click
+    // before it, so nothing timed from it comes out early.
+    Clock::time_point clickHere(unsigned button = 1);
     void pressButton(unsigned button);
     void releaseButton(unsigned button);
 

@@ -1,26 +1,23 @@
-#include "screen.h"
+#include "board.h"
 
 #include "qimage_pixels.h"
 
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
-namespace vesk::storm {
+namespace vesk::board {
 
 namespace {
 
 using xdriver::Image;
 using xdriver::Rgb;
 using xdriver::toImage;
-
-constexpr Rgb kPink{255, 192, 192};
-
-// Below this mean difference a place shows the picture (scaling and rounding); the two faces of
-// one colour, which differ only in their characters, are far above it.
-constexpr double kSamePicture = 6.0;
 
 Image picture(const QString& name, int width, int height) {
     const QImage loaded(":/vesk/" + name);
@@ -32,6 +29,17 @@ Image picture(const QString& name, int width, int height) {
 
 bool isPink(Rgb p, int tolerance) {
     return xdriver::channelDistance(p, kPink) <= tolerance;
+}
+
+// Whether more than half a per cent of the pixels of `r` have the text colour `is`.
+bool hasText(const Image& image, const Rect& r, const std::function<bool(Rgb)>& is) {
+    int count = 0;
+    for (int y = r.y; y < r.bottom(); ++y) {
+        for (int x = r.x; x < r.right(); ++x) {
+            count += is(image.at(x, y)) ? 1 : 0;
+        }
+    }
+    return static_cast<double>(count) > 0.005 * r.w * r.h;
 }
 
 }  // namespace
@@ -85,6 +93,44 @@ std::string BoardView::describe() const {
         text += revealShown ? "reveal UNREADABLE" : "no reveal";
     }
     return text;
+}
+
+Rgb faceColour(const Image& image, const Rect& r) {
+    std::vector<int> red, green, blue;
+    auto take = [&](int x, int y) {
+        const Rgb p = image.at(r.x + x, r.y + y);
+        red.push_back(p.r);
+        green.push_back(p.g);
+        blue.push_back(p.b);
+    };
+    const int inset = 3;
+    for (int x = inset; x < r.w - inset; ++x) {
+        take(x, inset);
+        take(x, r.h - 1 - inset);
+    }
+    for (int y = inset + 1; y < r.h - 1 - inset; ++y) {
+        take(inset, y);
+        take(r.w - 1 - inset, y);
+    }
+    auto median = [](std::vector<int>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return static_cast<std::uint8_t>(v[v.size() / 2]);
+    };
+    return Rgb{median(red), median(green), median(blue)};
+}
+
+bool sameColour(Rgb a, Rgb b) {
+    return xdriver::channelDistance(a, b) <= 20;
+}
+
+double fractionNear(const Image& image, const Rect& r, Rgb colour, int tolerance) {
+    int count = 0;
+    for (int y = r.y; y < r.bottom(); ++y) {
+        for (int x = r.x; x < r.right(); ++x) {
+            count += xdriver::channelDistance(image.at(x, y), colour) <= tolerance ? 1 : 0;
+        }
+    }
+    return static_cast<double>(count) / static_cast<double>(r.w * r.h);
 }
 
 double meanDifference(const Image& screen, int x, int y, const Image& picture, const Rect* skip) {
@@ -144,6 +190,7 @@ CardView BoardReader::readCard(const Image& client, int pos, bool revealShown) c
         if (meanDifference(client, r.x, r.y, faces_[v], skip) < kSamePicture) {
             card.look = Look::Face;
             card.value = v;
+            card.background = faceColour(client, r);
             return card;
         }
     }
@@ -174,6 +221,12 @@ BoardView BoardReader::read(const Image& client) const {
     for (int pos = 0; pos < kCards; ++pos) {
         view.cards[pos] = readCard(client, pos, view.revealShown);
     }
+    view.countShown =
+        hasText(client, kLabel1, [](Rgb p) { return p.r > 200 && p.g < 80 && p.b < 80; });
+    view.instructionShown =
+        hasText(client, kLabel2, [](Rgb p) { return p.b > 200 && p.r < 80 && p.g < 80; });
+    view.commentShown = hasText(
+        client, kLabel3, [](Rgb p) { return p.r > 220 && p.g > 90 && p.g < 170 && p.b < 80; });
     return view;
 }
 
@@ -190,4 +243,4 @@ bool BoardReader::allGone(const Image& client) const {
     return true;
 }
 
-}  // namespace vesk::storm
+}  // namespace vesk::board

@@ -1,0 +1,55 @@
+#include "player.h"
+
+#include <vector>
+
+namespace vesk::player {
+
+bool halvesOfOneWord(int a, int b) {
+    return a >= 0 && b == layout::partnerOf(a);
+}
+
+Picks nextPicks(const Memory& seen, std::uint16_t available, int open, const Pairs& pairs) {
+    const auto isAvailable = [&](int pos) { return pos >= 0 && (available & (1u << pos)) != 0; };
+    // Where the partner of what `pos` showed was seen, -1 if nowhere.
+    const auto partnerOf = [&](int pos) {
+        if (seen[pos] < 0) {
+            return -1;
+        }
+        for (int other = 0; other < layout::kCards; ++other) {
+            if (other != pos && seen[other] >= 0 && pairs(seen[pos], seen[other])) {
+                return other;
+            }
+        }
+        return -1;
+    };
+    std::vector<int> unseen;
+    std::vector<int> any;
+    for (int pos = 0; pos < layout::kCards; ++pos) {
+        if (isAvailable(pos) && pos != open) {
+            any.push_back(pos);
+            if (seen[pos] < 0) {
+                unseen.push_back(pos);
+            }
+        }
+    }
+    const int anyFirst = any.empty() ? -1 : any.front();
+    if (open >= 0) {
+        const int partner = partnerOf(open);
+        if (isAvailable(partner)) {
+            return {partner, -1};
+        }
+        return {unseen.empty() ? anyFirst : unseen.front(), -1};
+    }
+    for (int pos : any) {
+        const int partner = partnerOf(pos);
+        if (isAvailable(partner)) {
+            return {pos, partner};
+        }
+    }
+    if (unseen.size() >= 2) {
+        return {unseen[0], unseen[1]};
+    }
+    return {unseen.empty() ? anyFirst : unseen.front(), -1};
+}
+
+}  // namespace vesk::player
