@@ -1,7 +1,7 @@
-// End-to-end tests of the real program. vesk runs under an X server (Xvfb, started by with-xvfb)
-// and is driven only as a user and a window manager would drive it: XTest clicks and keys, input
-// focus, the close box. It is judged only by what the screen shows, which windows appear, and how
-// the process ends.
+// End-to-end tests of the real program. vesk runs under an X server (Xvfb, started by
+// vesk_with_xvfb) and is driven only as a user and a window manager would drive it: XTest clicks
+// and keys, input focus, the close box. It is judged only by what the screen shows, which windows
+// appear, and how the process ends.
 //
 // Usage: vesk_e2e_tests [gtest options] <path to vesk>
 
