@@ -94,18 +94,24 @@ TEST(Driver, AProgramThatCannotBeStartedEndsWithStatus127) {
 }
 
 TEST(Driver, APeakMemoryIsThatOfTheFinishedProgram) {
-    // The shell holds 40 MB of text in a variable, then ends.
-    Process program = Process::start(
-        "sh",
-        StartOptions().withArgs({"-c", "x=$(head -c 40000000 /dev/zero | tr '\\0' a); exit 0"}));
-    ASSERT_TRUE(program.resident()) << "no memory figures for a running program";
+    // dd copies through one 40 MB buffer, then ends.
+    Process program =
+        Process::start("dd", StartOptions()
+                                 .withArgs({"if=/dev/zero", "of=/dev/null", "bs=40M", "count=1"})
+                                 .withLog("/dev/null"));
     const auto status = program.wait(30s);
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->exitedWith(0)) << status->describe();
     ASSERT_TRUE(program.peakKiBAfterEnd());
-    EXPECT_GT(*program.peakKiBAfterEnd(), 39000);
+    EXPECT_GT(*program.peakKiBAfterEnd(), 40000);
     EXPECT_LT(*program.peakKiBAfterEnd(), 400000);
     EXPECT_FALSE(program.resident()) << "memory figures for a program that has ended";
+
+    Process sleeper = Process::start("sleep", StartOptions().withArgs({"30"}));
+    const auto resident = sleeper.resident();
+    ASSERT_TRUE(resident) << "no memory figures for a running program";
+    EXPECT_GT(resident->peakKiB, 0);
+    EXPECT_GE(resident->peakKiB, resident->nowKiB);
 }
 
 TEST(Driver, AGrabOfTheScreenReadsItsPixels) {

@@ -192,6 +192,12 @@ std::optional<ExitStatus> Process::wait(Millis timeout) {
     return status_;
 }
 
+void Process::throwIfEnded(const std::string& waitedFor) {
+    if (const auto ended = status()) {
+        throw ProgramEnded(waitedFor, *ended);
+    }
+}
+
 void Process::kill() {
     if (pid_ > 0 && !status_) {
         ::kill(pid_, SIGKILL);

@@ -90,6 +90,8 @@ class Process {
     std::optional<ExitStatus> wait(Millis timeout);
     // How it ended, once it has; never blocks.
     std::optional<ExitStatus> status() { return wait(Millis(0)); }
+    // Throws ProgramEnded if it has ended: for a wait on `waitedFor` that it cuts short.
+    void throwIfEnded(const std::string& waitedFor);
     // SIGKILL and reap; no effect once the child has been reaped.
     void kill();
     // Sends `signal` while it runs.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,7 +129,13 @@ class VeskE2E : public ::testing::Test {
 
     Screen grabScreen() {
         Screen s;
-        s.image = x_->grab(window_, 0, 0, kClientWidth, kClientHeight);
+        try {
+            s.image = x_->grab(window_, 0, 0, kClientWidth, kClientHeight);
+        } catch (const std::runtime_error&) {
+            // The window is gone: say how the program ended, if it did.
+            vesk_->throwIfEnded("the window's pixels");
+            throw;
+        }
         s.at = Clock::now();
         s.board = reader().read(s.image);
         return s;
