@@ -49,8 +49,11 @@ int main(int argc, char** argv) {
             runtime = name;
             environment.push_back("XDG_RUNTIME_DIR=" + runtime);
         }
-        const StartOptions options =
-            StartOptions().withArgs({argv + 2, argv + argc}).withEnvironment(environment);
+        // Should this launcher be killed outright (a test timing out), the command goes too.
+        const StartOptions options = StartOptions()
+                                         .withArgs({argv + 2, argv + argc})
+                                         .withEnvironment(environment)
+                                         .endingWithParent();
         Process command = Process::start(argv[1], options);
         commandPid = command.pid();
         signal(SIGINT, forward);

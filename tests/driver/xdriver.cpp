@@ -339,13 +339,11 @@ bool Display::acceptsDeleteWindow(WindowId window) {
 }
 
 Image Display::grab(WindowId window, int x, int y, int width, int height) {
-    ErrorTrap trap(dpy_);
+    // One round trip: XGetImage waits for its reply, and returns null when the server answers
+    // with an error instead (which the recording handler takes), so no trap is needed.
     XImage* raw = XGetImage(dpy_, window, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (trap.failed() || raw == nullptr) {
-        if (raw != nullptr) {
-            XDestroyImage(raw);
-        }
+    if (raw == nullptr) {
         throw std::runtime_error("cannot grab " + std::to_string(width) + "x" +
                                  std::to_string(height) + "+" + std::to_string(x) + "+" +
                                  std::to_string(y) + " of the window");
