@@ -7,6 +7,10 @@
 #include <QPainterPath>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 namespace drawassets {
 namespace {
@@ -90,6 +94,39 @@ QImage drawFace(const Face& face, const QString& fontFamily) {
     }
     p.end();
     return image;
+}
+
+// Qt's writer always halves the chroma; libjpeg is told the sampling itself here.
+QByteArray encodeJpeg444(const QImage& image, int quality) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);  // a failure prints and exits, fine for this tool
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = JDIMENSION(rgb.width());
+    cinfo.image_height = JDIMENSION(rgb.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);  // baseline JFIF, one sequential scan
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    cinfo.optimize_coding = TRUE;  // tailored Huffman tables, still baseline
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
 }
 
 Jpeg encodeJpeg(const QImage& image, int maxBytes, int minQuality) {

@@ -32,4 +32,8 @@ struct Jpeg {
 // Baseline JFIF at the highest quality that stays within `maxBytes`, but never below `minQuality`.
 Jpeg encodeJpeg(const QImage& image, int maxBytes, int minQuality);
 
+// Baseline JFIF at `quality`, every colour channel at full resolution (4:4:4), so that the
+// pair's colour keeps a clean edge against the black strokes.
+QByteArray encodeJpeg444(const QImage& image, int quality);
+
 }  // namespace drawassets

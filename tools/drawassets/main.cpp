@@ -2,8 +2,11 @@
 //
 //   vesk_drawassets OUTPUT_DIR
 //
-// Writes back.bmp, face0.jpg .. face9.jpg, vesk.ico and vesk-256.png. Needs the IPA Gothic font
-// (Debian package fonts-ipafont-gothic) and runs without a display.
+// Writes the pictures the game shows on an ordinary screen, back.bmp and face0.jpg .. face9.jpg,
+// the same drawings at twice the size for high-density screens, back@2x.bmp and face0@2x.jpg ..
+// face9@2x.jpg, the 16-colour vesk.ico for Windows and the icon in full colour at every size the
+// desktop asks for, vesk-16.png .. vesk-256.png. Needs the IPA Gothic font (Debian package
+// fonts-ipafont-gothic) and runs without a display.
 
 #include <QBuffer>
 #include <QDir>
@@ -29,6 +32,15 @@ constexpr auto kFontFiles = {
 // floor: below it the plain colour round the strokes turns blotchy, and legibility comes first.
 constexpr int kJpegMaxBytes = 1700;
 constexpr int kJpegMinQuality = 45;
+
+// The faces for high-density screens are drawn at twice the size of the found pair's halves, the
+// largest they are ever shown, and stored so that no compression artefact shows there: full
+// chroma and a quality at which the flat colours stay flat round the strokes.
+constexpr QSize kFace2xSize(370, 386);
+constexpr int kJpeg2xQuality = 92;
+
+// The sizes of the desktop's icon theme and of a window icon in a title bar or task switcher.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 QString loadFont() {
     for (const char* path : kFontFiles) {
@@ -78,8 +90,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    bool ok =
-        writeFile(out, "back.bmp", drawassets::encodeBmp24(drawassets::drawCardBack({67, 73})));
+    const QSize back(67, 73);
+    bool ok = writeFile(out, "back.bmp", drawassets::encodeBmp24(drawassets::drawCardBack(back)));
+    ok = writeFile(out, "back@2x.bmp",
+                   drawassets::encodeBmp24(drawassets::drawCardBack(back * 2))) &&
+         ok;
 
     for (const drawassets::Face& face : drawassets::allFaces()) {
         const drawassets::Jpeg jpeg = drawassets::encodeJpeg(drawassets::drawFace(face, family),
@@ -90,6 +105,17 @@ int main(int argc, char** argv) {
                                  .arg(face.size.height())
                                  .arg(jpeg.quality);
         ok = writeFile(out, name, jpeg.bytes, note) && ok;
+
+        drawassets::Face large = face;
+        large.size = kFace2xSize;
+        const QByteArray large2x =
+            drawassets::encodeJpeg444(drawassets::drawFace(large, family), kJpeg2xQuality);
+        ok = writeFile(out, QString("face%1@2x.jpg").arg(face.value), large2x,
+                       QString("%1x%2, quality %3")
+                           .arg(kFace2xSize.width())
+                           .arg(kFace2xSize.height())
+                           .arg(kJpeg2xQuality)) &&
+             ok;
     }
 
     const QImage icon = drawassets::drawIcon(32);
@@ -98,12 +124,12 @@ int main(int argc, char** argv) {
              drawassets::encodeIco4(drawassets::quantise16(icon, drawassets::artworkColours()))) &&
          ok;
 
-    QByteArray png;
-    {
+    for (int size : kIconSizes) {
+        QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        drawassets::drawIcon(256).save(&buffer, "PNG");
+        drawassets::drawIcon(size).save(&buffer, "PNG");
+        ok = writeFile(out, QString("vesk-%1.png").arg(size), png) && ok;
     }
-    ok = writeFile(out, "vesk-256.png", png) && ok;
     return ok ? 0 : 1;
 }
