@@ -3,12 +3,19 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <string_view>
+
+#include <algorithm>
 
 #include "window/element_table.h"
 #include "window/picture_element.h"
@@ -64,6 +71,73 @@ QPalette withColors(QPalette palette, QPalette::ColorRole backRole, const Elemen
     return palette;
 }
 
+// A button face in its own colour: the platform's style draws the frame, the focus and the pressed
+// look, and the face inside the frame is then filled with the palette's button colour, plain,
+// where the style would shade it. (A style sheet would do the same at the price of the style
+// sheet machinery, some megabytes at start-up.)
+class PlainFaceStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_PanelButtonCommand && !(option->state & State_Sunken)) {
+            // Inside the outline and the inner light line that frame the face.
+            painter->fillRect(option->rect.adjusted(2, 2, -2, -2), option->palette.button());
+        }
+    }
+};
+
+// The window icon at every size the desktop asks for. Each size is read when it is asked for
+// and not kept: the X window icon takes all of them once, and keeping them all decoded would
+// cost a third of a megabyte for pictures that are hardly ever drawn again.
+class ProgramIconEngine : public QIconEngine {
+  public:
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : kSides) {
+            sizes.append(QSize(side, side));
+        }
+        return sizes;
+    }
+
+    // The smallest drawing at least as large as asked for, reduced if need be.
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int wanted = std::max(size.width(), size.height());
+        int side = kSides.back();
+        for (int candidate : kSides) {
+            if (candidate >= wanted) {
+                side = candidate;
+                break;
+            }
+        }
+        QImageReader reader(QStringLiteral(":/vesk/vesk-%1.png").arg(side), "png");
+        reader.setAutoDetectImageFormat(false);
+        if (side != wanted) {
+            reader.setScaledSize(QSize(side, side).scaled(size, Qt::KeepAspectRatio));
+        }
+        return QPixmap::fromImageReader(&reader);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap shown = pixmap(rect.size() * ratio, mode, state);
+        shown.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), shown);
+    }
+
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+
+  private:
+    static constexpr std::array<int, 7> kSides{16, 24, 32, 48, 64, 128, 256};
+};
+
+QString faceFile(int value, const char* suffix) {
+    return QStringLiteral(":/vesk/face%1%2.jpg").arg(value).arg(QLatin1String(suffix));
+}
+
 }  // namespace
 
 FrmVesk::FrmVesk(std::function<float()> random, QWidget* parent)
@@ -85,13 +159,9 @@ void FrmVesk::build() {
     palette.setColor(QPalette::Window, kWindowColor);
     setPalette(palette);
     setAutoFillBackground(true);
-    setWindowIcon(QIcon(QStringLiteral(":/vesk/vesk.ico")));
+    setWindowIcon(QIcon(new ProgramIconEngine));
 
-    // The back is a BMP, which Qt reads itself; told so, the reader does not first load every
-    // image format plugin to ask whether it recognises the file.
-    QImageReader backReader(QStringLiteral(":/vesk/back.bmp"), "bmp");
-    backReader.setAutoDetectImageFormat(false);
-    back_ = QPixmap::fromImageReader(&backReader);
+    back_ = Picture(QStringLiteral(":/vesk/back.bmp"), QStringLiteral(":/vesk/back@2x.bmp"), "bmp");
 
     // Later siblings are drawn over earlier ones, and the definition lists the topmost first:
     // create the elements from the last row up, keeping each where the window looks for it.
@@ -113,6 +183,9 @@ void FrmVesk::build() {
                 auto* button = new QPushButton(QString::fromUtf8(def.caption), this);
                 button->setGeometry(def.pixelRect());
                 button->setPalette(withColors(button->palette(), QPalette::Button, def));
+                auto* style = new PlainFaceStyle(QStyleFactory::create(button->style()->name()));
+                style->setParent(button);
+                button->setStyle(style);
                 // The caption is Japanese too: set it in the labels' gothic at the usual size
                 // rather than in a Latin font with katakana borrowed from a fixed-pitch one
                 // (which also meant loading a second Japanese font at start-up).
@@ -143,8 +216,8 @@ void FrmVesk::build() {
                 if (def.picture == StartPicture::Back) {
                     picture->setPicture(back_);
                 } else if (def.picture == StartPicture::Face) {
-                    // No face shows before the first pick: leave the decoding until then.
-                    picture->setPictureFile(QStringLiteral(":/vesk/face%1.jpg").arg(def.index));
+                    picture->setPicture(
+                        Picture(faceFile(def.index, ""), faceFile(def.index, "@2x"), "jpeg"));
                 }
                 picture->setVisible(def.visible);
                 if (name == "imgFace") {
@@ -306,6 +379,17 @@ void FrmVesk::seedRandom() {
 
 float FrmVesk::nextRandom() {
     return scriptedRandom_ ? scriptedRandom_() : random_.next();
+}
+
+// The window has one size. Where the title bar is drawn by the toolkit and offers maximise
+// whatever the window asks (Qt's own decoration under Wayland), maximising is turned back at
+// once, so the window never stands in a state its size does not show.
+void FrmVesk::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
 }
 
 // The close box ends the game silently, whatever is pending.

@@ -10,6 +10,7 @@
 #include "rules/board.h"
 #include "rules/game.h"
 #include "window/clock_random.h"
+#include "window/picture.h"
 
 class QLabel;
 class QPushButton;
@@ -55,6 +56,7 @@ class FrmVesk : public QWidget, public Board {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void build();
@@ -71,7 +73,7 @@ class FrmVesk : public QWidget, public Board {
     std::function<float()> scriptedRandom_;
     ClockRandom random_;
 
-    QPixmap back_;  // the faces are decoded by their store elements when first turned up
+    Picture back_;
 
     std::array<PictureElement*, kCardCount> imgFace_{};
     std::array<PictureElement*, kCardCount> imgReverse_{};

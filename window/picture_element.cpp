@@ -10,57 +10,38 @@ PictureElement::PictureElement(bool stretch, QWidget* parent) : QWidget(parent),
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureElement::setPicture(const QPixmap& picture) {
-    if (pendingFile_.isEmpty() && picture.cacheKey() == picture_.cacheKey()) {
+void PictureElement::setPicture(const Picture& picture) {
+    if (picture.key() == picture_.key()) {
         return;
     }
-    pendingFile_.clear();
     picture_ = picture;
     scaled_ = QPixmap();
     if (!stretch_) {
-        resize(picture_.deviceIndependentSize().toSize());
+        resize(picture_.size());
     }
     update();
 }
 
-void PictureElement::setPictureFile(const QString& file) {
-    if (!stretch_) {
-        setPicture(QPixmap(file));
-        return;
-    }
-    pendingFile_ = file;
-    picture_ = QPixmap();
-    scaled_ = QPixmap();
-    update();
-}
-
-const QPixmap& PictureElement::picture() const {
-    if (!pendingFile_.isEmpty()) {
-        picture_ = QPixmap(pendingFile_);
-        pendingFile_.clear();
-    }
-    return picture_;
+// Device pixels: a stretched element fills its rectangle, any other shows the picture's own size.
+QSize PictureElement::shownSize() const {
+    return (stretch_ ? size() : picture_.size()) * devicePixelRatioF();
 }
 
 const QPixmap& PictureElement::shown() {
-    const QPixmap& source = picture();
-    if (!stretch_ || source.isNull()) {
-        return source;
-    }
     const qreal ratio = devicePixelRatioF();
-    const QSize target = size() * ratio;
-    if (!scaled_.isNull() && scaled_.size() == target) {
+    const QSize target = shownSize();
+    if (picture_.isNull() ||
+        (!scaled_.isNull() && scaled_.size() == target && scaled_.devicePixelRatio() == ratio)) {
         return scaled_;
     }
     const QString key = sharesScaled_ ? QStringLiteral("vesk/scaled/%1/%2x%3@%4")
-                                            .arg(source.cacheKey())
+                                            .arg(picture_.key())
                                             .arg(target.width())
                                             .arg(target.height())
                                             .arg(ratio)
                                       : QString();
     if (key.isEmpty() || !QPixmapCache::find(key, &scaled_)) {
-        scaled_ = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaled_.setDevicePixelRatio(ratio);
+        scaled_ = picture_.at(target, ratio);
         if (!key.isEmpty()) {
             QPixmapCache::insert(key, scaled_);
         }

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "window/picture.h"
+
 namespace vesk {
 
 class PictureElement : public QWidget {
@@ -13,13 +15,10 @@ class PictureElement : public QWidget {
   public:
     PictureElement(bool stretch, QWidget* parent);
 
-    // The element shows `picture` from now on; the pixmap is shared, not copied.
-    void setPicture(const QPixmap& picture);
-    // The element shows the picture stored in `file` (a resource), decoded the first time it is
-    // painted or asked for and kept from then on. Only a stretched element waits: one shown at
-    // the picture's own size needs that size now.
-    void setPictureFile(const QString& file);
-    const QPixmap& picture() const;
+    // The element shows `picture` from now on; the picture is shared, not copied. It is decoded
+    // when the element is first painted, at the element's size on its screen.
+    void setPicture(const Picture& picture);
+    const Picture& picture() const { return picture_; }
 
     // Only cards take clicks; on any other picture element the mouse falls through to the
     // window, which ignores it, so nothing beneath is reached either.
@@ -41,14 +40,14 @@ class PictureElement : public QWidget {
 
   private:
     const QPixmap& shown();
+    QSize shownSize() const;
 
     bool stretch_;
     bool clickable_ = false;
     bool pressed_ = false;
     bool sharesScaled_ = false;
-    mutable QString pendingFile_;  // not decoded yet; picture_ is null meanwhile
-    mutable QPixmap picture_;
-    QPixmap scaled_;  // picture_ at the element's size, made on first paint
+    Picture picture_;
+    QPixmap scaled_;  // picture_ at the element's size in device pixels, made on first paint
 };
 
 }  // namespace vesk

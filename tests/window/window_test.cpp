@@ -99,10 +99,18 @@ class WindowTest : public QObject {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
-    QPixmap face(int value) const {
+    const Picture& facePicture(int value) const {
         return element<PictureElement>(QStringLiteral("imgReverse(%1)").arg(value))->picture();
     }
-    QPixmap back() const { return element<PictureElement>("imgVesk")->picture(); }
+    // The ordinary drawings, as decoded for a screen of 1x.
+    QPixmap face(int value) const {
+        const Picture& picture = facePicture(value);
+        return picture.at(picture.size(), 1.0);
+    }
+    QPixmap back() const {
+        const Picture& picture = element<PictureElement>("imgVesk")->picture();
+        return picture.at(picture.size(), 1.0);
+    }
 
   private slots:
     void cleanup() { frm.reset(); }
@@ -253,21 +261,22 @@ class WindowTest : public QObject {
         QVERIFY(blue);
     }
 
-    // A face is decoded once: the card shows the store's own pixmap, the same one each time
-    // the card comes up again.
+    // A face is decoded once: the card shows the store's own picture, the same one each time
+    // the card comes up again, and its ordinary drawing is read only the first time.
     void facesAreDecodedOnce() {
         open();
         const qint64 decoded = face(3).cacheKey();
         QVERIFY(decoded != 0);
         QCOMPARE(face(3).cacheKey(), decoded);
+        const qint64 store = facePicture(3).key();
         auto* card = element<PictureElement>("imgFace(3)");
         clickCard(3);
-        QCOMPARE(card->picture().cacheKey(), decoded);
+        QCOMPARE(card->picture().key(), store);
         clickCard(4);  // a miss: card 3 turns back
         QTRY_COMPARE_WITH_TIMEOUT(frm->state().pending, Pending::None, 2000);
-        QCOMPARE(card->picture().cacheKey(), back().cacheKey());
+        QCOMPARE(card->picture().key(), element<PictureElement>("imgVesk")->picture().key());
         clickCard(3);
-        QCOMPARE(card->picture().cacheKey(), decoded);
+        QCOMPARE(card->picture().key(), store);
         QCOMPARE(face(3).cacheKey(), decoded);
     }
 
