@@ -232,9 +232,11 @@ class WindowTest : public QObject {
         auto* button = element<QPushButton>("cmdRetire");
         QCOMPARE(button->text(), QStringLiteral("リタイヤ"));
         QCOMPARE(QApplication::focusWidget(), button);
-        // Sample the face of the button away from its border and caption.
-        const QColor c = screen().pixelColor(button->geometry().topLeft() + QPoint(8, 6));
-        QVERIFY2(c.red() > 200 && c.green() > 200 && c.blue() < 120, qPrintable(c.name()));
+        // The face away from its border and caption is plain yellow, not a style's gradient.
+        for (const QPoint at : {QPoint(8, 4), QPoint(48, 6), QPoint(88, 8), QPoint(8, 34)}) {
+            const QColor c = screen().pixelColor(button->geometry().topLeft() + at);
+            QVERIFY2(c == QColor(255, 255, 0), qPrintable(c.name()));
+        }
     }
 
     // At start: ten card backs and no face anywhere; the counter and comment empty.

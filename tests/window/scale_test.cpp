@@ -1,0 +1,234 @@
+// The window on screens of 1x, 1.25x, 1.5x and 2x device pixels per pixel (the offscreen platform
+// is given one screen of each, see screens.json): the same layout everywhere, and pictures drawn
+// for the screen rather than blown up from their ordinary drawing.
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "window/element_table.h"
+#include "window/frm_vesk.h"
+#include "window/picture_element.h"
+
+using namespace vesk;
+
+namespace {
+
+// Detail a picture holds beyond what its ordinary drawing can carry: the mean squared
+// difference (per channel, 0-255) between the picture and itself reduced to the ordinary
+// drawing's own size and enlarged again. A 1x drawing merely stretched has little of it.
+double detailBeyond1x(const QImage& shown, QSize size1x) {
+    const QImage image = shown.convertToFormat(QImage::Format_RGB32);
+    if (image.size() == size1x) {
+        return 0;
+    }
+    const QImage blurred =
+        image.scaled(size1x, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = image.pixel(x, y);
+            const QRgb b = blurred.pixel(x, y);
+            for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                sum += double(d) * d;
+            }
+        }
+    }
+    return sum / (3.0 * image.width() * image.height());
+}
+
+QRect deviceRect(QRect logical, qreal ratio) {
+    return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toRect();
+}
+
+// The largest share of pixels of `a` and `b` that differ by more than `tolerance` in a channel.
+double shareDiffering(const QImage& a, const QImage& b, int tolerance) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > tolerance ||
+                         std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                         std::abs(qBlue(p) - qBlue(q)) > tolerance;
+        }
+    }
+    return double(differing) / (a.width() * a.height());
+}
+
+}  // namespace
+
+class ScaleTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<FrmVesk> frm;
+
+    // Deals the cards in order (position p holds face value p) on the screen named `screen`.
+    void open(const QString& screenName) {
+        QScreen* screen = nullptr;
+        for (QScreen* s : QGuiApplication::screens()) {
+            if (s->name() == screenName) {
+                screen = s;
+            }
+        }
+        QVERIFY2(screen, qPrintable("no screen " + screenName));
+        frm = std::make_unique<FrmVesk>([] { return 0.0f; });
+        frm->setScreen(screen);
+        frm->move(screen->geometry().topLeft() + QPoint(20, 20));
+        frm->start();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    }
+
+    QImage grab() const { return frm->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // An element's rectangle as the screen shows it, one device pixel in from each edge
+    // (fractional scales share the edge pixel with the neighbour).
+    static QImage inner(const QImage& shot, QRect logical, qreal ratio) {
+        return shot.copy(deviceRect(logical, ratio).adjusted(1, 1, -1, -1));
+    }
+    QImage card(const QImage& shot, int pos, qreal ratio) const {
+        return inner(shot, findCard(pos), ratio);
+    }
+    // The ordinary drawing's size, in proportion to the inner part of `logical` on this screen.
+    static QSize carried(const Picture& picture, QRect logical, qreal ratio) {
+        const QSize full = deviceRect(logical, ratio).size();
+        return QSizeF(picture.size().width() * (full.width() - 2.0) / full.width(),
+                      picture.size().height() * (full.height() - 2.0) / full.height())
+            .toSize();
+    }
+    static QRect findCard(int pos) {
+        for (const ElementDef& def : elementTable()) {
+            if (qstrcmp(def.name, "imgFace") == 0 && def.index == pos) {
+                return def.pixelRect();
+            }
+        }
+        return {};
+    }
+    // What the ordinary drawing looks like merely stretched over `logical` on this screen.
+    static QImage stretched1x(const Picture& picture, QRect logical, qreal ratio) {
+        const QRect r = deviceRect(logical, ratio);
+        return picture.at(picture.size(), 1.0)
+            .scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(QRect(QPoint(0, 0), r.size()).adjusted(1, 1, -1, -1));
+    }
+    const Picture& storePicture(const QString& name) const {
+        return frm->findChild<PictureElement*>(name)->picture();
+    }
+
+  private slots:
+    void cleanup() { frm.reset(); }
+
+    void scales_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1x") << "1x" << 1.0;
+        QTest::newRow("1.25x") << "1.25x" << 1.25;
+        QTest::newRow("1.5x") << "1.5x" << 1.5;
+        QTest::newRow("2x") << "2x" << 2.0;
+    }
+
+    void scales() {
+        QFETCH(QString, screen);
+        QFETCH(qreal, ratio);
+        open(screen);
+        QCOMPARE(frm->devicePixelRatioF(), ratio);
+
+        // The window keeps its size in pixels of the desktop, and every element its place.
+        QCOMPARE(frm->size(), QSize(582, 443));
+        QCOMPARE(frm->minimumSize(), frm->maximumSize());
+        const QImage shot = grab();
+        QCOMPARE(shot.size(), (QSizeF(582, 443) * ratio).toSize());
+        for (const ElementDef& def : elementTable()) {
+            if (def.kind == ElementKind::Timer) {
+                continue;
+            }
+            auto* w = frm->findChild<QWidget*>(def.qualifiedName());
+            QVERIFY2(w, qPrintable(def.qualifiedName()));
+            QCOMPARE(w->geometry(), def.pixelRect());
+        }
+        // Unclipped, in place and drawn from the right drawing: every card shows the whole
+        // back as the picture gives it for this screen, and the corners of the labels and the
+        // button show their own colours.
+        const Picture& back = storePicture("imgVesk");
+        const QRect cardDevice = deviceRect(findCard(0), ratio);
+        const QImage expectedBack =
+            back.at(cardDevice.size(), ratio)
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32)
+                .copy(QRect(QPoint(0, 0), cardDevice.size()).adjusted(1, 1, -1, -1));
+        for (int pos = 0; pos < kCardCount; ++pos) {
+            const QImage shown = card(shot, pos, ratio);
+            QVERIFY2(shareDiffering(shown, expectedBack, 24) < 0.02,
+                     qPrintable(QStringLiteral("card %1").arg(pos)));
+        }
+        const auto colourAt = [&](QPoint logical) {
+            return shot.pixelColor((QPointF(logical) * ratio).toPoint() + QPoint(1, 1));
+        };
+        QCOMPARE(colourAt({232 + 2, 208 + 2}), QColor(192, 192, 255));  // Label1's corner
+        QCOMPARE(colourAt({232 + 117, 208 + 37}), QColor(192, 192, 255));
+        QCOMPARE(colourAt({104 + 2, 400 + 2}), QColor(192, 255, 192));  // Label3
+        QCOMPARE(colourAt({104 + 293, 400 + 21}), QColor(192, 255, 192));
+        QCOMPARE(colourAt({2, 2}), QColor(255, 192, 192));  // the window
+        QCOMPARE(colourAt({578, 439}), QColor(255, 192, 192));
+
+        // The retire button's face is plain yellow inside its frame, above and below the
+        // caption, and its frame is the style's own, not yellow.
+        const QRect button = frm->findChild<QPushButton*>("cmdRetire")->geometry();
+        QVERIFY(frm->findChild<QPushButton*>("cmdRetire")->hasFocus());
+        const QRect face = deviceRect(button, ratio);
+        for (const QRect band : {QRect(face.left() + 3 * ratio, face.top() + 3 * ratio,
+                                       face.width() - 6 * ratio, 7 * ratio),
+                                 QRect(face.left() + 3 * ratio, face.bottom() - 9 * ratio,
+                                       face.width() - 6 * ratio, 6 * ratio)}) {
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                for (int x = band.left(); x <= band.right(); ++x) {
+                    QVERIFY2(shot.pixelColor(x, y) == QColor(255, 255, 0),
+                             qPrintable(QStringLiteral("%1 at %2,%3")
+                                            .arg(shot.pixelColor(x, y).name())
+                                            .arg(x)
+                                            .arg(y)));
+                }
+            }
+        }
+        QVERIFY(shot.pixelColor(face.left(), face.center().y()) != QColor(255, 255, 0));
+        QVERIFY(shot.pixelColor(face.right(), face.center().y()) != QColor(255, 255, 0));
+
+        // Sharp: the back on a card and a face in the found pair, where the ordinary drawing
+        // would be enlarged most, hold detail their ordinary drawings cannot carry. At 1x the
+        // ordinary drawing is what is shown.
+        const Picture& facePicture = storePicture("imgReverse(3)");
+        const QRect cardRect = findCard(0);
+        const QRect revealDown(200, 216, 185, 193);
+        QTest::mouseClick(frm->windowHandle(), Qt::LeftButton, {}, findCard(3).center());
+        QTest::mouseClick(frm->windowHandle(), Qt::LeftButton, {}, findCard(8).center());
+        const QImage shownBack = card(shot, 0, ratio);
+        const QImage shownFace = inner(grab(), revealDown, ratio);
+        const double backDetail = detailBeyond1x(shownBack, carried(back, cardRect, ratio));
+        const double faceDetail =
+            detailBeyond1x(shownFace, carried(facePicture, revealDown, ratio));
+        const double backStretched =
+            detailBeyond1x(stretched1x(back, cardRect, ratio), carried(back, cardRect, ratio));
+        const double faceStretched = detailBeyond1x(stretched1x(facePicture, revealDown, ratio),
+                                                    carried(facePicture, revealDown, ratio));
+        qInfo("%s: detail beyond 1x, shown / stretched from 1x: back %.1f / %.1f, face %.1f / %.1f",
+              qPrintable(screen), backDetail, backStretched, faceDetail, faceStretched);
+        if (ratio == 1.0) {
+            QCOMPARE(shownBack, stretched1x(back, cardRect, ratio));
+            QCOMPARE(shownFace, stretched1x(facePicture, revealDown, ratio));
+        } else {
+            QVERIFY2(backDetail > 1.5 * backStretched, "the back is blown up from 1x");
+            QVERIFY2(faceDetail > 1.5 * faceStretched, "the face is blown up from 1x");
+        }
+    }
+};
+
+QTEST_MAIN(ScaleTest)
+#include "scale_test.moc"
