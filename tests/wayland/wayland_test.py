@@ -1,0 +1,331 @@
+#!/usr/bin/python3
+"""The real program under a real Wayland compositor: a headless weston of the test's own, once at
+output scale 1 and once at scale 2, with Qt's Wayland platform plugin.
+
+What the program tells the compositor is read from the client's own protocol log
+(WAYLAND_DEBUG=client): title, app id, the fixed size as equal minimum and maximum, the buffer
+scale and the buffers it attaches. What the compositor shows is read from weston's screenshooter
+(weston --debug with the pixman renderer): the client area is 582x443 desktop pixels, drawn at
+the output's scale, with the retire button plain yellow. The close request is the compositor's
+xdg_toplevel.close event; nothing in a headless weston sends it (it has no input devices, so no
+title bar can be clicked), so the client's connection runs through a small proxy here that
+forwards every message both ways and adds that one event. The program must end with status 0.
+
+    wayland_test.py PATH_TO_VESK
+"""
+import os
+import re
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+VESK = None
+CLIENT_W, CLIENT_H = 582, 443
+PINK = (255, 192, 192)
+YELLOW = (255, 255, 0)
+
+
+class Proxy(threading.Thread):
+    """Forwards one Wayland client's connection to the compositor, file descriptors included, and
+    can add events of its own between the compositor's messages."""
+
+    def __init__(self, listen_path, server_path):
+        super().__init__(daemon=True)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(listen_path)
+        self.listener.listen(1)
+        self.server_path = server_path
+        self.pending = []  # events to add, raw bytes
+        self.lock = threading.Lock()
+        self.stop = False
+
+    def add_event(self, message):
+        with self.lock:
+            self.pending.append(message)
+
+    def run(self):
+        self.listener.settimeout(30)
+        client, _ = self.listener.accept()
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.connect(self.server_path)
+        to_client = b""  # compositor bytes not yet forwarded: only whole messages go on
+        while not self.stop:
+            ready, _, _ = select.select([client, server], [], [], 0.05)
+            for sock in ready:
+                data, ancdata, _, _ = sock.recvmsg(65536, socket.CMSG_SPACE(28 * 4))
+                fds = []
+                for level, kind, payload in ancdata:
+                    if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
+                        fds.extend(struct.unpack(f"{len(payload) // 4}i", payload[: len(payload) // 4 * 4]))
+                if not data:
+                    self.stop = True
+                    break
+                if sock is client:
+                    self._send(server, data, fds)
+                else:
+                    to_client += data
+                    whole = self._whole_messages(to_client)
+                    self._send(client, to_client[:whole], fds)
+                    to_client = to_client[whole:]
+            if not to_client:
+                with self.lock:
+                    pending, self.pending = self.pending, []
+                for message in pending:
+                    client.sendall(message)
+        client.close()
+        server.close()
+        self.listener.close()
+
+    @staticmethod
+    def _whole_messages(data):
+        at = 0
+        while at + 8 <= len(data):
+            size = struct.unpack_from("<I", data, at + 4)[0] >> 16
+            if size < 8 or at + size > len(data):
+                break
+            at += size
+        return at
+
+    @staticmethod
+    def _send(sock, data, fds):
+        if fds:
+            sock.sendmsg([data], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack(f"{len(fds)}i", *fds))])
+            for fd in fds:
+                os.close(fd)
+        elif data:
+            sock.sendall(data)
+
+
+def read_png(path):
+    """(width, height, pixel(x, y) -> (r, g, b)) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    assert blob[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat = 8, b""
+    while at < len(blob):
+        length, kind = struct.unpack_from(">I4s", blob, at)
+        body = blob[at + 8 : at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG layout"
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    bpp = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
+        if kind == 1:
+            for i in range(bpp, stride):
+                row[i] = (row[i] + row[i - bpp]) & 255
+        elif kind == 2:
+            row = bytearray((a + b) & 255 for a, b in zip(row, prev))
+        elif kind == 3:
+            for i in range(stride):
+                left = row[i - bpp] if i >= bpp else 0
+                row[i] = (row[i] + ((left + prev[i]) >> 1)) & 255
+        elif kind == 4:
+            for i in range(stride):
+                a = row[i - bpp] if i >= bpp else 0
+                b = prev[i]
+                c = prev[i - bpp] if i >= bpp else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(row)
+        prev = row
+
+    def pixel(x, y):
+        i = x * bpp
+        return tuple(rows[y][i : i + 3])
+
+    return width, height, pixel
+
+
+class Session:
+    """weston at one output scale, the game connected to it through the proxy."""
+
+    def __init__(self, scale):
+        self.scale = scale
+        self.dir = tempfile.mkdtemp(prefix="vesk-wayland-")
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        self.env = env
+        self.weston_log = open(os.path.join(self.dir, "weston.log"), "w")
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", "--idle-time=0",
+             f"--scale={scale}", "--width=640", "--height=540", "--socket=weston"],
+            env=env, stdout=self.weston_log, stderr=subprocess.STDOUT)
+        socket_path = os.path.join(self.runtime, "weston")
+        for _ in range(200):
+            if os.path.exists(socket_path):
+                break
+            time.sleep(0.05)
+        else:
+            raise AssertionError("weston did not start: " + self.log("weston.log"))
+        time.sleep(0.3)
+        self.proxy = Proxy(os.path.join(self.runtime, "vesk"), socket_path)
+        self.proxy.start()
+        game_env = dict(env, WAYLAND_DISPLAY="vesk", QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        self.game = subprocess.Popen([VESK], env=game_env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True, errors="replace")
+        self.lines = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.game.stderr:
+            self.lines.append(line.rstrip("\n"))
+
+    def log(self, name):
+        with open(os.path.join(self.dir, name), errors="replace") as f:
+            return f.read()[-3000:]
+
+    def requests(self, pattern):
+        """The arguments of every request in the client's log matching `pattern` (a regex with
+        groups), in order."""
+        found = []
+        for line in list(self.lines):
+            if " -> " not in line:
+                continue
+            m = re.search(pattern, line)
+            if m:
+                found.append(m.groups())
+        return found
+
+    def wait_for(self, what, pattern, seconds=20):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.requests(pattern):
+                return
+            if self.game.poll() is not None:
+                break
+            time.sleep(0.05)
+        raise AssertionError(f"the game never {what}; its log ends:\n" + "\n".join(self.lines[-30:]))
+
+    def screenshot(self):
+        before = set(os.listdir(self.dir))
+        env = dict(self.env, WAYLAND_DISPLAY="weston")
+        subprocess.run(["weston-screenshooter"], env=env, cwd=self.dir, check=True, timeout=20)
+        shots = [n for n in set(os.listdir(self.dir)) - before if n.endswith(".png")]
+        assert len(shots) == 1, f"weston-screenshooter wrote {shots}"
+        return read_png(os.path.join(self.dir, shots[0]))
+
+    def close(self):
+        for p in (self.game, self.weston):
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.proxy.stop = True
+        self.proxy.join(timeout=5)
+        self.reader.join(timeout=5)
+        self.game.stderr.close()
+        self.weston_log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def bounding_box(width, height, pixel, colour, step):
+    """Left, top, right, bottom (inclusive) of the pixels of exactly `colour`, on a grid of
+    `step` refined to the exact edges."""
+    xs, ys = [], []
+    for y in range(0, height, step):
+        for x in range(0, width, step):
+            if pixel(x, y) == colour:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
+    mid_y, mid_x = (top + bottom) // 2, (left + right) // 2
+    while left > 0 and pixel(left - 1, top) == colour:
+        left -= 1
+    while right + 1 < width and pixel(right + 1, top) == colour:
+        right += 1
+    while top > 0 and pixel(left, top - 1) == colour:
+        top -= 1
+    while bottom + 1 < height and pixel(left, bottom + 1) == colour:
+        bottom += 1
+    return left, top, right, bottom
+
+
+class WaylandTest(unittest.TestCase):
+    def run_at(self, scale):
+        s = Session(scale)
+        try:
+            # The first frame: a buffer attached and committed on the toplevel's surface.
+            s.wait_for("asked for a toplevel", r"get_toplevel\(new id xdg_toplevel@(\d+)\)")
+            s.wait_for("attached a buffer", r"wl_surface@\d+\.attach\(wl_buffer@(\d+)")
+            time.sleep(1.5)  # let it draw its first frame and weston repaint
+            toplevel = int(s.requests(r"get_toplevel\(new id xdg_toplevel@(\d+)\)")[0][0])
+
+            self.assertEqual(s.requests(r"xdg_toplevel@\d+\.set_title\(\"(.*)\"\)")[-1], ("Vesk",))
+            self.assertEqual(s.requests(r"xdg_toplevel@\d+\.set_app_id\(\"(.*)\"\)")[-1],
+                             ("io.github.vesk.Vesk",))
+            # Fixed size: the compositor is told a minimum equal to the maximum, the client area.
+            mins = s.requests(r"xdg_toplevel@\d+\.set_min_size\((\d+), (\d+)\)")
+            maxs = s.requests(r"xdg_toplevel@\d+\.set_max_size\((\d+), (\d+)\)")
+            self.assertTrue(mins and maxs, "no size limits reached the compositor")
+            self.assertEqual(mins[-1], (str(CLIENT_W), str(CLIENT_H)))
+            self.assertEqual(maxs[-1], mins[-1])
+            self.assertEqual(s.requests(r"xdg_toplevel@\d+\.(set_maximized|set_fullscreen)\(\)"), [])
+
+            # Buffers at the output's scale, the window geometry in desktop pixels.
+            scales = s.requests(r"wl_surface@\d+\.set_buffer_scale\((\d+)\)")
+            self.assertEqual(int(scales[-1][0]) if scales else 1, scale)
+            geometry = s.requests(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
+            self.assertTrue(geometry)
+            self.assertEqual(len(set(geometry)), 1, f"the window geometry changed: {geometry}")
+            _, _, gw, gh = map(int, geometry[-1])
+            self.assertGreaterEqual(gw, CLIENT_W)
+            self.assertGreaterEqual(gh, CLIENT_H)
+            buffers = s.requests(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), \d+, \d+\)")
+            self.assertIn((str(gw * scale), str(gh * scale)), buffers)
+
+            # What weston shows: the client area in the window's pink, 582x443 desktop pixels at
+            # the output's scale, and the retire button's face plain yellow.
+            width, height, pixel = s.screenshot()
+            box = bounding_box(width, height, pixel, PINK, 4)
+            self.assertIsNotNone(box, "no window on weston's screen")
+            left, top, right, bottom = box
+            self.assertEqual((right - left + 1, bottom - top + 1), (CLIENT_W * scale, CLIENT_H * scale))
+            button = (left + (424 + 48) * scale, top + (376 + 5) * scale)
+            self.assertEqual(pixel(*button), YELLOW)
+
+            # The compositor asks the window to close: the game ends, with status 0.
+            s.proxy.add_event(struct.pack("<II", toplevel, (8 << 16) | 1))  # xdg_toplevel.close
+            try:
+                status = s.game.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.fail("the game did not end on the close request")
+            self.assertEqual(status, 0)
+        finally:
+            s.close()
+
+    def test_scale_1(self):
+        self.run_at(1)
+
+    def test_scale_2(self):
+        self.run_at(2)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: wayland_test.py PATH_TO_VESK")
+    VESK = os.path.abspath(sys.argv.pop(1))
+    for tool in ("weston", "weston-screenshooter"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing (tools/setup test installs weston)")
+    unittest.main(verbosity=2)
