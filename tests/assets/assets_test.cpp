@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +159,12 @@ class AssetsTest : public QObject {
     void pairColoursAreDistinct();
     void allPicturesAreDistinct();
     void backShowsTheWaveAndSun();
+    void highDensityDrawings_data();
+    void highDensityDrawings();
+    void highDensityFacesHaveCleanColour_data();
+    void highDensityFacesHaveCleanColour();
+    void iconAtEverySize_data();
+    void iconAtEverySize();
 };
 
 void AssetsTest::headerFields_data() {
@@ -464,6 +471,139 @@ void AssetsTest::backShowsTheWaveAndSun() {
     for (int v = 0; v < 5; ++v) {
         QVERIFY(distance(backgroundColour(back), backgroundColour(picture(faceName(v)))) > 50);
     }
+}
+
+// Each picture for high-density screens is its ordinary picture's drawing at twice the size (the
+// faces at twice the found pair's size), in the same format.
+void AssetsTest::highDensityDrawings_data() {
+    QTest::addColumn<QString>("file1x");
+    QTest::addColumn<QString>("file2x");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("back") << "back.bmp"
+                          << "back@2x.bmp" << QSize(134, 146);
+    for (int v = 0; v < 10; ++v) {
+        QTest::newRow(qPrintable(faceName(v)))
+            << faceName(v) << QString("face%1@2x.jpg").arg(v) << QSize(370, 386);
+    }
+}
+
+void AssetsTest::highDensityDrawings() {
+    QFETCH(QString, file1x);
+    QFETCH(QString, file2x);
+    QFETCH(QSize, size);
+    const QByteArray bytes = resource(file2x);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(file2x + " is not among the resources"));
+    const QImage large = picture(file2x);
+    QCOMPARE(large.size(), size);
+    if (file2x.endsWith(".bmp")) {
+        QCOMPARE(littleEndian(bytes, 28, 2), 24u);  // bits per pixel
+        QCOMPARE(littleEndian(bytes, 30, 4), 0u);   // uncompressed
+        QCOMPARE(int(littleEndian(bytes, 2, 4)), bytes.size());
+    } else {
+        const std::vector<JpegSegment> segments = jpegHeaderSegments(bytes);
+        QVERIFY(!segments.empty());
+        QCOMPARE(segments.front().marker, uint8_t(0xE0));  // JFIF
+        bool baseline = false;
+        for (const JpegSegment& segment : segments) {
+            if (isStartOfFrame(segment.marker)) {
+                baseline = segment.marker == 0xC0;
+                // Every component at full resolution: no halved chroma to fringe the strokes.
+                for (int c = 0; c < uint8_t(segment.payload[5]); ++c) {
+                    QCOMPARE(uint8_t(segment.payload[7 + 3 * c]), uint8_t(0x11));
+                }
+            }
+        }
+        QVERIFY(baseline);
+    }
+    // The same drawing: brought to the card's size, the two hardly differ, while different
+    // pictures differ by more than 8 (allPicturesAreDistinct).
+    const double d = meanDifference(picture(file1x), large);
+    QVERIFY2(d < 8, qPrintable(QString("differs from %1 by %2").arg(file1x).arg(d)));
+    for (int v = 0; v < 10; ++v) {
+        if (faceName(v) != file1x) {
+            QVERIFY2(meanDifference(picture(faceName(v)), large) > d, qPrintable(faceName(v)));
+        }
+    }
+}
+
+// At the size the found pair is shown on a 2x screen the plain colour stays plain up to the
+// strokes: no blocks or ringing, which is what made the ordinary faces unfit to be enlarged.
+void AssetsTest::highDensityFacesHaveCleanColour_data() {
+    QTest::addColumn<int>("value");
+    for (int v = 0; v < 10; ++v) {
+        QTest::newRow(qPrintable(faceName(v))) << v;
+    }
+}
+
+// Of the pixels of `face` at least four pixels away from anything else, the share that strays
+// from the plain background by more than 6 (RGB distance), and the largest stray.
+std::pair<double, double> backgroundStray(const QImage& face) {
+    const QRgb background = backgroundColour(face);
+    const auto isPlain = [&](int x, int y) { return distance(face.pixel(x, y), background) < 40; };
+    int checked = 0;
+    int strays = 0;
+    double worst = 0;
+    for (int y = 4; y < face.height() - 4; ++y) {
+        for (int x = 4; x < face.width() - 4; ++x) {
+            bool far = true;
+            for (int dy = -4; dy <= 4 && far; dy += 2) {
+                for (int dx = -4; dx <= 4 && far; dx += 2) {
+                    far = isPlain(x + dx, y + dy);
+                }
+            }
+            if (far) {
+                ++checked;
+                const double off = distance(face.pixel(x, y), background);
+                strays += off > 6;
+                worst = std::max(worst, off);
+            }
+        }
+    }
+    return {checked ? double(strays) / checked : 1.0, worst};
+}
+
+void AssetsTest::highDensityFacesHaveCleanColour() {
+    QFETCH(int, value);
+    const QImage face = picture(QString("face%1@2x.jpg").arg(value));
+    const auto [share, worst] = backgroundStray(face);
+    // The ordinary face blown up to the same size, for comparison: what a player saw before.
+    const auto [share1x, worst1x] =
+        backgroundStray(picture(faceName(value))
+                            .scaled(face.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    qInfo("strays %.2f%%, worst %.1f (ordinary face enlarged: %.2f%%, worst %.1f)", 100 * share,
+          worst, 100 * share1x, worst1x);
+    QVERIFY2(share < 0.01 && worst < 24,
+             qPrintable(
+                 QString("%1% of the background strays, by up to %2").arg(100 * share).arg(worst)));
+}
+
+void AssetsTest::iconAtEverySize_data() {
+    QTest::addColumn<int>("size");
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QTest::newRow(qPrintable(QString("%1px").arg(size))) << size;
+    }
+}
+
+// The window and the desktop's icon theme get the icon in full colour at each of these sizes.
+void AssetsTest::iconAtEverySize() {
+    QFETCH(int, size);
+    const QString name = QString("vesk-%1.png").arg(size);
+    QVERIFY2(resource(name).startsWith("\x89PNG"), qPrintable(name));
+    const QImage icon = picture(name);
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(icon.hasAlphaChannel());
+    QVERIFY(qAlpha(icon.pixel(0, 0)) < 64);  // the tile's rounded corner
+    QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+    // The same art as the Windows icon, seen at its size.
+    const QImage ico = picture("vesk.ico");
+    const QImage at32 = icon.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 8; y < 24; ++y) {
+        for (int x = 8; x < 24; ++x) {
+            sum += distance(at32.pixel(x, y), ico.pixel(x, y));
+        }
+    }
+    QVERIFY2(sum / 256 < 60, qPrintable(QString("differs from vesk.ico by %1").arg(sum / 256)));
 }
 
 QTEST_MAIN(AssetsTest)

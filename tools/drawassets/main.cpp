@@ -35,9 +35,10 @@ constexpr int kJpegMinQuality = 45;
 
 // The faces for high-density screens are drawn at twice the size of the found pair's halves, the
 // largest they are ever shown, and stored so that no compression artefact shows there: full
-// chroma and a quality at which the flat colours stay flat round the strokes.
+// chroma and a quality at which the flat colours stay flat round the strokes (see the assets
+// test).
 constexpr QSize kFace2xSize(370, 386);
-constexpr int kJpeg2xQuality = 92;
+constexpr int kJpeg2xQuality = 95;
 
 // The sizes of the desktop's icon theme and of a window icon in a title bar or task switcher.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
