@@ -19,7 +19,7 @@ import xml.etree.ElementTree as ET
 
 ARGS = {}
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
-ICON_SIZES = (32, 256)
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def run(*command):
