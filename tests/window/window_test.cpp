@@ -127,6 +127,15 @@ class WindowTest : public QObject {
         QVERIFY(!frm->windowIcon().isNull());
         QCOMPARE(frm->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
         QCOMPARE(screen().pixelColor(5, 5), QColor(255, 192, 192));
+        // A title bar drawn by the toolkit may offer maximise whatever the flags say (Qt's own
+        // under Wayland): the window turns it back and keeps its size.
+        frm->setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(!(frm->windowState() & Qt::WindowMaximized));
+        QCOMPARE(frm->size(), QSize(582, 443));
+        // All the icon's sizes, the largest for a large request.
+        QCOMPARE(frm->windowIcon().availableSizes().size(), 7);
+        QCOMPARE(frm->windowIcon().pixmap(256, 256).size(), QSize(256, 256));
+        QCOMPARE(frm->windowIcon().pixmap(16, 16).size(), QSize(16, 16));
     }
 
     void elementsStandWhereTheDefinitionPutsThem_data() {
