@@ -310,7 +310,8 @@ class WaylandTest(unittest.TestCase):
                 status = s.game.wait(timeout=15)
             except subprocess.TimeoutExpired:
                 self.fail("the game did not end on the close request")
-            self.assertEqual(status, 0)
+            self.assertEqual(status, 0, "the game's own messages:\n" + "\n".join(
+                line for line in s.lines if not re.match(r"\[\s*\d+\.\d+\]", line))[-4000:])
         finally:
             s.close()
 
