@@ -9,7 +9,9 @@ scale and the buffers it attaches. What the compositor shows is read from weston
 the output's scale, with the retire button plain yellow. The close request is the compositor's
 xdg_toplevel.close event; nothing in a headless weston sends it (it has no input devices, so no
 title bar can be clicked), so the client's connection runs through a small proxy here that
-forwards every message both ways and adds that one event. The program must end with status 0.
+forwards every message both ways and adds that event, and before it a maximising configure, as a
+desktop's own title bar would send: the window must keep its size and turn the state back. The
+program must end with status 0.
 
     wayland_test.py PATH_TO_VESK
 """
@@ -44,6 +46,7 @@ class Proxy(threading.Thread):
         self.listener.listen(1)
         self.server_path = server_path
         self.pending = []  # events to add, raw bytes
+        self.dropped = []  # client requests to hold back, as (object id, opcode, first argument)
         self.lock = threading.Lock()
         self.stop = False
 
@@ -51,12 +54,17 @@ class Proxy(threading.Thread):
         with self.lock:
             self.pending.append(message)
 
+    def drop_request(self, object_id, opcode, argument):
+        with self.lock:
+            self.dropped.append((object_id, opcode, argument))
+
     def run(self):
         self.listener.settimeout(30)
         client, _ = self.listener.accept()
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         server.connect(self.server_path)
         to_client = b""  # compositor bytes not yet forwarded: only whole messages go on
+        to_server = b""
         while not self.stop:
             ready, _, _ = select.select([client, server], [], [], 0.05)
             for sock in ready:
@@ -69,7 +77,10 @@ class Proxy(threading.Thread):
                     self.stop = True
                     break
                 if sock is client:
-                    self._send(server, data, fds)
+                    to_server += data
+                    whole = self._whole_messages(to_server)
+                    self._send(server, self._without_dropped(to_server[:whole]), fds)
+                    to_server = to_server[whole:]
                 else:
                     to_client += data
                     whole = self._whole_messages(to_client)
@@ -83,6 +94,19 @@ class Proxy(threading.Thread):
         client.close()
         server.close()
         self.listener.close()
+
+    def _without_dropped(self, data):
+        kept, at = b"", 0
+        while at < len(data):
+            object_id, word = struct.unpack_from("<II", data, at)
+            size = word >> 16
+            argument = struct.unpack_from("<I", data, at + 8)[0] if size >= 12 else None
+            with self.lock:
+                drop = (object_id, word & 0xFFFF, argument) in self.dropped
+            if not drop:
+                kept += data[at : at + size]
+            at += size
+        return kept
 
     @staticmethod
     def _whole_messages(data):
@@ -292,7 +316,7 @@ class WaylandTest(unittest.TestCase):
             self.assertGreaterEqual(gw, CLIENT_W)
             self.assertGreaterEqual(gh, CLIENT_H)
             buffers = s.requests(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), \d+, \d+\)")
-            self.assertIn((str(gw * scale), str(gh * scale)), buffers)
+            self.assertEqual(set(buffers), {(str(gw * scale), str(gh * scale))})
 
             # What weston shows: the client area in the window's pink, 582x443 desktop pixels at
             # the output's scale, and the retire button's face plain yellow.
@@ -303,6 +327,24 @@ class WaylandTest(unittest.TestCase):
             self.assertEqual((right - left + 1, bottom - top + 1), (CLIENT_W * scale, CLIENT_H * scale))
             button = (left + (424 + 48) * scale, top + (376 + 5) * scale)
             self.assertEqual(pixel(*button), YELLOW)
+
+            # The compositor maximises the window (as a desktop's own title bar or a keyboard
+            # shortcut would): the window turns the state back and keeps its size. Weston never
+            # sent this configure, so the client's acknowledgement of it is held back.
+            surface = int(s.requests(r"get_xdg_surface\(new id xdg_surface@(\d+)")[0][0])
+            serial = 0x7FFF0001
+            s.proxy.drop_request(surface, 4, serial)  # xdg_surface.ack_configure(serial)
+            s.proxy.add_event(struct.pack("<IIiiII", toplevel, (24 << 16) | 0, 640, 480, 4, 1)
+                              + struct.pack("<III", surface, (12 << 16) | 0, serial))
+            s.wait_for("turned the maximised state back", r"xdg_toplevel@\d+\.(unset_maximized)\(\)")
+            time.sleep(1.0)
+            geometry_after = s.requests(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
+            self.assertEqual(set(geometry_after), set(geometry), "the window geometry changed")
+            sizes = set(s.requests(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), \d+, \d+\)"))
+            self.assertEqual(sizes, {(str(gw * scale), str(gh * scale))}, "a buffer of another size")
+            width, height, pixel = s.screenshot()
+            left, top, right, bottom = bounding_box(width, height, pixel, PINK, 4)
+            self.assertEqual((right - left + 1, bottom - top + 1), (CLIENT_W * scale, CLIENT_H * scale))
 
             # The compositor asks the window to close: the game ends, with status 0.
             s.proxy.add_event(struct.pack("<II", toplevel, (8 << 16) | 1))  # xdg_toplevel.close
