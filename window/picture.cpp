@@ -61,8 +61,8 @@ QPixmap Picture::at(QSize deviceSize, qreal ratio) const {
                     : data_->decoded.scaled(deviceSize, Qt::IgnoreAspectRatio,
                                             Qt::SmoothTransformation);
     } else {
-        // The JPEG reader decodes at a fraction of the size and smooths the rest row by row, so
-        // the full drawing is never held in memory when a smaller copy is wanted.
+        // Asked for a smaller size, the JPEG reader has libjpeg decode at a reduced scale just
+        // above it and smooths only the rest, so a card never decodes the whole large drawing.
         QImageReader reader;
         openReader(reader, data_->file2x, data_->format);
         if (reader.size() != deviceSize) {
