@@ -102,7 +102,9 @@ class ProgramIconEngine : public QIconEngine {
         return sizes;
     }
 
-    // The smallest drawing at least as large as asked for, reduced if need be.
+    // The smallest drawing at least as large as asked for, reduced if need be; above the
+    // largest, the largest as it is (an icon may come smaller than asked, never larger, and a
+    // 2x screen asks for twice every size).
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
         const int wanted = std::max(size.width(), size.height());
         int side = kSides.back();
@@ -114,7 +116,7 @@ class ProgramIconEngine : public QIconEngine {
         }
         QImageReader reader(QStringLiteral(":/vesk/vesk-%1.png").arg(side), "png");
         reader.setAutoDetectImageFormat(false);
-        if (side != wanted) {
+        if (side > wanted) {
             reader.setScaledSize(QSize(side, side).scaled(size, Qt::KeepAspectRatio));
         }
         return QPixmap::fromImageReader(&reader);

@@ -136,6 +136,8 @@ class WindowTest : public QObject {
         QCOMPARE(frm->windowIcon().availableSizes().size(), 7);
         QCOMPARE(frm->windowIcon().pixmap(256, 256).size(), QSize(256, 256));
         QCOMPARE(frm->windowIcon().pixmap(16, 16).size(), QSize(16, 16));
+        QCOMPARE(frm->windowIcon().pixmap(20, 20).size(), QSize(20, 20));
+        QCOMPARE(frm->windowIcon().pixmap(QSize(512, 512), 1.0).size(), QSize(256, 256));
     }
 
     void elementsStandWhereTheDefinitionPutsThem_data() {
