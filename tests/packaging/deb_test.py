@@ -123,8 +123,9 @@ class DebPackageTest(unittest.TestCase):
         return sorted(paths)
 
     def test_lintian_reports_no_error_no_warning_and_no_unlisted_tag(self):
-        done = subprocess.run(["lintian", "--display-info", "--pedantic", "--tag-display-limit", "0",
-                               self.changes], capture_output=True, text=True)
+        done = subprocess.run(["lintian", "--display-info", "--pedantic",
+                               "--tag-display-limit", "0", self.changes],
+                              capture_output=True, text=True)
         tags = re.findall(r"^([EWIPX]): (\S+): (\S+)(.*)$", done.stdout, re.MULTILINE)
         refused = [f"{kind}: {package}: {tag}{rest}" for kind, package, tag, rest in tags
                    if kind in "EWX" or tag not in ACCEPTED_LINTIAN_TAGS]
