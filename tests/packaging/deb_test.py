@@ -166,6 +166,7 @@ class DebPackageTest(unittest.TestCase):
             r"usr/share/man/ja/man6/vesk\.6\.gz",
             r"usr/share/doc/vesk/copyright",
             r"usr/share/doc/vesk/changelog\.Debian\.gz",
+            r"usr/share/lintian/overrides/vesk",
         ]
         installed = self.installed(self.root)
         for path in installed:
