@@ -17,6 +17,9 @@
 
 #include <algorithm>
 
+#include "window/accessibility.h"
+#include "window/announcer.h"
+#include "window/card_element.h"
 #include "window/element_table.h"
 #include "window/picture_element.h"
 
@@ -51,6 +54,11 @@ QString faceWords(int value) {
 
 QString cardName(int pos) {
     return QStringLiteral("カード%1").arg(pos + 1);
+}
+
+// "カード3「知新」": the card and the face it shows, as the announcements say it.
+QString cardWithFace(int pos, int value) {
+    return cardName(pos) + QStringLiteral("「%1」").arg(faceWords(value));
 }
 
 // What a screen reader says for the counter and the comment line.
@@ -144,8 +152,10 @@ QString faceFile(int value, const char* suffix) {
 
 FrmVesk::FrmVesk(std::function<float()> random, QWidget* parent)
     : QWidget(parent), scriptedRandom_(std::move(random)) {
+    installAccessibleInterfaces();
     build();
     onLoad(state_, *this);
+    announcer_->discard();  // the deal is what everyone sees at start, not news
 }
 
 FrmVesk::~FrmVesk() = default;
@@ -213,7 +223,8 @@ void FrmVesk::build() {
                 break;
             }
             case ElementKind::Picture: {
-                auto* picture = new PictureElement(def.stretch, this);
+                CardElement* card = name == "imgFace" ? new CardElement(this) : nullptr;
+                PictureElement* picture = card ? card : new PictureElement(def.stretch, this);
                 picture->setGeometry(def.pixelRect());
                 if (def.picture == StartPicture::Back) {
                     picture->setPicture(back_);
@@ -222,8 +233,8 @@ void FrmVesk::build() {
                         Picture(faceFile(def.index, ""), faceFile(def.index, "@2x"), "jpeg"));
                 }
                 picture->setVisible(def.visible);
-                if (name == "imgFace") {
-                    imgFace_.at(def.index) = picture;
+                if (card) {
+                    imgFace_.at(def.index) = card;
                 } else if (name == "imgReverse") {
                     imgReverse_.at(def.index) = picture;
                 } else {
@@ -237,10 +248,10 @@ void FrmVesk::build() {
     }
 
     for (int i = 0; i < kCardCount; ++i) {
-        imgFace_[i]->setClickable(true);
-        imgFace_[i]->setSharesScaledCopies(true);
         connect(imgFace_[i], &PictureElement::clicked, this,
                 [this, i] { deliver([this, i] { onFaceClick(state_, *this, i); }); });
+        connect(imgFace_[i], &CardElement::stepRequested, this,
+                [this, i](int direction) { stepFocus(i, direction); });
     }
 
     for (int i = 0; i < kCardCount; ++i) {
@@ -254,6 +265,15 @@ void FrmVesk::build() {
     label2_->setAccessibleName(label2_->text());
     label3_->setAccessibleName(accessibleLabelName(LabelId::Label3, QString()));
     cmdRetire_->setAccessibleName(cmdRetire_->text());
+
+    // Tab goes from card 1 to card 10 around the ring, then to the button.
+    for (int i = 0; i + 1 < kCardCount; ++i) {
+        setTabOrder(imgFace_[i], imgFace_[i + 1]);
+    }
+    setTabOrder(imgFace_[kCardCount - 1], cmdRetire_);
+
+    announcer_ = new Announcer(this);
+    announcer_->lower();
 
     // The push button is a window of its own and stays above every other element.
     cmdRetire_->raise();
@@ -292,9 +312,41 @@ void FrmVesk::settleFonts() {
 }
 
 void FrmVesk::deliver(const std::function<void()>& op) {
-    if (!ended_) {
-        op();
+    if (ended_) {
+        return;
     }
+    op();
+    // After the last message box nothing more is said or moved.
+    if (!ended_) {
+        settleFocus();
+        announcer_->flush();
+    }
+}
+
+void FrmVesk::stepFocus(int from, int direction) {
+    for (int k = 1; k < kCardCount; ++k) {
+        CardElement* card = imgFace_[(from + direction * k + kCardCount * k) % kCardCount];
+        if (!card->isHidden()) {
+            card->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void FrmVesk::settleFocus() {
+    if (focusLeft_ < 0) {
+        return;
+    }
+    const int from = focusLeft_;
+    focusLeft_ = -1;
+    for (int k = 1; k < kCardCount; ++k) {
+        CardElement* card = imgFace_[(from + k) % kCardCount];
+        if (!card->isHidden()) {
+            card->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    cmdRetire_->setFocus(Qt::OtherFocusReason);
 }
 
 PictureElement* FrmVesk::reveal(RevealId half) const {
@@ -310,31 +362,55 @@ void FrmVesk::stopTimers() {
     tmrErase_->stop();
 }
 
+void FrmVesk::faceDown(int pos) {
+    faceUp_.removeIf([pos](const QPair<int, int>& up) { return up.first == pos; });
+}
+
 void FrmVesk::showFace(int pos, int value) {
     imgFace_.at(pos)->setPicture(imgReverse_.at(value)->picture());
     imgFace_[pos]->setAccessibleName(cardName(pos) +
                                      QStringLiteral(" 表「%1」").arg(faceWords(value)));
+    faceDown(pos);
+    faceUp_.append({pos, value});
+    announcer_->add(cardWithFace(pos, value));
 }
 
 void FrmVesk::showBack(int pos) {
     imgFace_.at(pos)->setPicture(imgVesk_->picture());
     imgFace_[pos]->setAccessibleName(cardName(pos) + QStringLiteral(" 裏向き"));
+    faceDown(pos);
+    announcer_->add(cardName(pos) + QStringLiteral(" 裏向き"));
 }
 
 void FrmVesk::setCardVisible(int pos, bool visible) {
-    imgFace_.at(pos)->setVisible(visible);
+    CardElement* card = imgFace_.at(pos);
+    if (!visible && focusWidget() == card) {
+        // Left to Qt, hiding the focused card would pass the focus down the Tab chain at once;
+        // settleFocus() passes it on around the ring once the whole pair has gone.
+        focusLeft_ = pos;
+        card->clearFocus();
+    }
+    card->setVisible(visible);
     if (!visible) {
-        imgFace_[pos]->setAccessibleName(cardName(pos) + QStringLiteral(" 取り除かれた"));
+        card->setAccessibleName(cardName(pos) + QStringLiteral(" 取り除かれた"));
+        faceDown(pos);
+        announcer_->add(cardName(pos) + QStringLiteral(" 取り除かれた"));
     }
 }
 
 void FrmVesk::showReveal(RevealId half, int value) {
+    revealWords_[half == RevealId::imgUp ? 0 : 1] = faceWords(value);
     reveal(half)->setPicture(imgReverse_.at(value)->picture());
     reveal(half)->setAccessibleName(QStringLiteral("見つけたペア「%1」").arg(faceWords(value)));
 }
 
 void FrmVesk::setRevealVisible(RevealId half, bool visible) {
+    const bool shown = !reveal(half)->isHidden();
     reveal(half)->setVisible(visible);
+    // The two halves go up together; the announcement names the whole word once.
+    if (visible && !shown && half == RevealId::imgDown) {
+        announcer_->add(QStringLiteral("ペア「%1%2」").arg(revealWords_[0], revealWords_[1]));
+    }
 }
 
 void FrmVesk::setCaption(LabelId label, std::string_view text) {
@@ -342,9 +418,17 @@ void FrmVesk::setCaption(LabelId label, std::string_view text) {
     const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     target->setText(caption);
     target->setAccessibleName(accessibleLabelName(label, caption));
+    if (!caption.isEmpty()) {
+        announcer_->add(label == LabelId::Label1 ? accessibleLabelName(label, caption) : caption);
+    }
 }
 
 void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {
+    // A miss is the turn that leaves its two cards to be turned back.
+    if (id == TimerId::tmrReverse && enabled && faceUp_.size() == 2) {
+        announcer_->add(QStringLiteral("はずれ「%1」「%2」")
+                            .arg(faceWords(faceUp_[0].second), faceWords(faceUp_[1].second)));
+    }
     QTimer* t = timer(id);
     if (!enabled) {
         t->stop();
@@ -357,6 +441,10 @@ void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {
 // fire behind the box.
 void FrmVesk::showMessage(std::string_view text) {
     stopTimers();
+    // The box is read out as an alert; nothing is announced behind it. A focused card of the
+    // last pair has already handed the focus to the button.
+    announcer_->discard();
+    settleFocus();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vesk"),
                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                     QMessageBox::Ok, this);

@@ -2,6 +2,8 @@
 // rules' Board operations on them, and turns clicks and timer ticks into the rule operations.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QWidget>
 #include <array>
@@ -18,6 +20,8 @@ class QTimer;
 
 namespace vesk {
 
+class Announcer;
+class CardElement;
 class PictureElement;
 
 class FrmVesk : public QWidget, public Board {
@@ -29,7 +33,8 @@ class FrmVesk : public QWidget, public Board {
     explicit FrmVesk(std::function<float()> random = {}, QWidget* parent = nullptr);
     ~FrmVesk() override;
 
-    // Shows the window with the focus on the retire button, the only element that takes it.
+    // Shows the window with the focus on the retire button. The cards take the focus only from
+    // the keyboard (Tab, Shift+Tab, then the arrows), so a mouse player's focus stays there.
     void start();
 
     const GameState& state() const { return state_; }
@@ -65,8 +70,17 @@ class FrmVesk : public QWidget, public Board {
     PictureElement* reveal(RevealId half) const;
     QTimer* timer(TimerId id) const;
     void stopTimers();
-    // Runs a rule operation unless the game is already over.
+    // Runs a rule operation unless the game is already over; then moves the focus off a card the
+    // operation removed and announces what the operation changed on the board.
     void deliver(const std::function<void()>& op);
+    // The focus on card `from` moves `direction` (+1, -1) around the ring to the next card that
+    // is still on the board.
+    void stepFocus(int from, int direction);
+    // A focused card that was removed hands the focus on to the next card on the board, or to
+    // the button when none is left.
+    void settleFocus();
+    // Card `pos` no longer lies face up.
+    void faceDown(int pos);
 
     GameState state_;
     bool ended_ = false;
@@ -75,7 +89,7 @@ class FrmVesk : public QWidget, public Board {
 
     Picture back_;
 
-    std::array<PictureElement*, kCardCount> imgFace_{};
+    std::array<CardElement*, kCardCount> imgFace_{};
     std::array<PictureElement*, kCardCount> imgReverse_{};
     PictureElement* imgVesk_ = nullptr;
     PictureElement* imgUp_ = nullptr;
@@ -86,6 +100,13 @@ class FrmVesk : public QWidget, public Board {
     QPushButton* cmdRetire_ = nullptr;
     QTimer* tmrReverse_ = nullptr;
     QTimer* tmrErase_ = nullptr;
+
+    Announcer* announcer_ = nullptr;
+    int focusLeft_ = -1;  // a removed card that had the focus, until settleFocus() moves it
+    // The cards lying face up, (position, face value) in the order they were turned up: the
+    // announcement of a miss names both halves.
+    QList<QPair<int, int>> faceUp_;
+    QString revealWords_[2];  // the two halves of the word the reveal shows, upper first
 };
 
 }  // namespace vesk

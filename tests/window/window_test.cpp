@@ -11,8 +11,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
+#include "window/announcer.h"
 #include "window/element_table.h"
 #include "window/frm_vesk.h"
 #include "window/picture_element.h"
@@ -30,6 +32,7 @@ class MessageCatcher : public QObject {
     QMessageBox::Icon icon = QMessageBox::Information;
     int buttons = 0;
     int seen = 0;
+    QString focusBehind;  // the element of the game window that had its focus under the box
 
     MessageCatcher() {
         poll_.setInterval(5);
@@ -44,6 +47,9 @@ class MessageCatcher : public QObject {
             family = QFontInfo(box->font()).family();
             icon = box->icon();
             buttons = static_cast<int>(box->buttons().size());
+            if (QWidget* under = box->parentWidget(); under && under->focusWidget()) {
+                focusBehind = under->focusWidget()->objectName();
+            }
             box->button(QMessageBox::Ok)->click();
         });
         poll_.start();
@@ -85,6 +91,43 @@ class WindowTest : public QObject {
     }
 
     void clickAt(QPoint p) { QTest::mouseClick(frm->windowHandle(), Qt::LeftButton, {}, p); }
+
+    // Types a short key script at the window, as a keyboard player would: T Tab, S Shift+Tab,
+    // R L U D the arrows, space, E Return, N the keypad's Enter.
+    void type(const QString& keys) {
+        struct Stroke {
+            char letter;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        static constexpr Stroke kStrokes[] = {
+            {'T', Qt::Key_Tab, Qt::NoModifier},      {'S', Qt::Key_Backtab, Qt::ShiftModifier},
+            {'R', Qt::Key_Right, Qt::NoModifier},    {'L', Qt::Key_Left, Qt::NoModifier},
+            {'U', Qt::Key_Up, Qt::NoModifier},       {'D', Qt::Key_Down, Qt::NoModifier},
+            {' ', Qt::Key_Space, Qt::NoModifier},    {'E', Qt::Key_Return, Qt::NoModifier},
+            {'N', Qt::Key_Enter, Qt::KeypadModifier}};
+        for (QChar c : keys) {
+            const auto* stroke = std::find_if(std::begin(kStrokes), std::end(kStrokes),
+                                              [c](const Stroke& k) { return k.letter == c; });
+            QVERIFY2(stroke != std::end(kStrokes),
+                     qPrintable(QStringLiteral("no key '%1'").arg(c)));
+            QTest::keyClick(frm->windowHandle(), stroke->key, stroke->modifiers);
+        }
+    }
+    QString focused() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                           : QStringLiteral("<none>");
+    }
+    // Waits out a pending flip-back or removal.
+    void settle() { QTRY_COMPARE_WITH_TIMEOUT(frm->state().pending, Pending::None, 3000); }
+    QAccessibleInterface* accessible(const QString& name) const {
+        return QAccessible::queryAccessibleInterface(element<QWidget>(name));
+    }
+    void pressAction(int card) {
+        QAccessibleInterface* a = accessible(QStringLiteral("imgFace(%1)").arg(card));
+        QVERIFY(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
     void clickCard(int i) { clickAt(cardRect(i).center()); }
 
     template <typename T>
@@ -185,8 +228,12 @@ class WindowTest : public QObject {
         QVERIFY2(w, qPrintable(name));
         QCOMPARE(w->geometry(), rect);
         QCOMPARE(w->isVisibleTo(frm.get()), visible);
-        // Only the retire button takes the keyboard focus.
-        QCOMPARE(w->focusPolicy() != Qt::NoFocus, name == "cmdRetire");
+        // The retire button takes the focus any way; the cards from the keyboard only (Tab),
+        // never from a click; nothing else takes it.
+        const Qt::FocusPolicy policy = name == "cmdRetire"          ? Qt::StrongFocus
+                                       : name.startsWith("imgFace") ? Qt::TabFocus
+                                                                    : Qt::NoFocus;
+        QCOMPARE(w->focusPolicy(), policy);
     }
 
     void labelsHaveTheirColoursFontsAndTexts_data() {
@@ -496,11 +543,6 @@ class WindowTest : public QObject {
         clickCard(1);  // a miss
         clickCard(2);  // settles the flip-back
         QCOMPARE(said("imgFace(1)"), QStringLiteral("カード2 裏向き"));
-        // Names add no focus: the button is still the only element that takes it.
-        for (QWidget* w : frm->findChildren<QWidget*>()) {
-            QVERIFY2(w->focusPolicy() == Qt::NoFocus || w->objectName() == "cmdRetire",
-                     qPrintable(w->objectName()));
-        }
     }
 
     // A whole game, found pair after pair, waiting out each removal; then the congratulation.
@@ -523,6 +565,309 @@ class WindowTest : public QObject {
         QCOMPARE(box.text, QStringLiteral("おつかれさま"));
         QCOMPARE(element<QLabel>("Label1")->text(), QStringLiteral("6"));
         QCOMPARE(element<QLabel>("Label3")->text(), QStringLiteral("パーフェクトペース！？"));
+    }
+
+    // The keyboard around the board; the deal is in order, so card i+1 is imgFace(i).
+    void keysMoveTheFocusAndPick_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("picked");  // the open turn's card, -1: none picked
+        QTest::newRow("start: the button") << ""
+                                           << "cmdRetire" << -1;
+        QTest::newRow("Tab once then space picks card 1") << "T "
+                                                          << "imgFace(0)" << 0;
+        QTest::newRow("Tab four times then Return picks card 4") << "TTTTE"
+                                                                 << "imgFace(3)" << 3;
+        QTest::newRow("keypad Enter picks") << "TTN"
+                                            << "imgFace(1)" << 1;
+        QTest::newRow("Tab past card 10 reaches the button") << "TTTTTTTTTTT"
+                                                             << "cmdRetire" << -1;
+        QTest::newRow("Tab from the button goes round to card 1") << "TTTTTTTTTTTT"
+                                                                  << "imgFace(0)" << -1;
+        QTest::newRow("Shift+Tab from the button to card 10") << "S "
+                                                              << "imgFace(9)" << 9;
+        QTest::newRow("Shift+Tab from card 1 to the button") << "TS"
+                                                             << "cmdRetire" << -1;
+        QTest::newRow("Right and Down go round") << "TRD"
+                                                 << "imgFace(2)" << -1;
+        QTest::newRow("Left and Up go back") << "TTTTLU"
+                                             << "imgFace(1)" << -1;
+        QTest::newRow("Right from card 10 to card 1") << "SR "
+                                                      << "imgFace(0)" << 0;
+        QTest::newRow("Left from card 1 to card 10") << "TL "
+                                                     << "imgFace(9)" << 9;
+        // The button keeps Qt's own arrows, which step along the Tab order as the cards' do.
+        QTest::newRow("Right from the button to card 1") << "R"
+                                                         << "imgFace(0)" << -1;
+        QTest::newRow("Down from the button to card 1") << "D"
+                                                        << "imgFace(0)" << -1;
+        QTest::newRow("Left from the button to card 10") << "L"
+                                                         << "imgFace(9)" << -1;
+        QTest::newRow("Up from the button to card 10") << "U"
+                                                       << "imgFace(9)" << -1;
+    }
+    void keysMoveTheFocusAndPick() {
+        QFETCH(QString, keys);
+        QFETCH(QString, focus);
+        QFETCH(int, picked);
+        open();
+        type(keys);
+        QCOMPARE(focused(), focus);
+        QCOMPARE(frm->state().firstTaken, picked < 0 ? 0 : -1);
+        if (picked >= 0) {
+            QCOMPARE(frm->state().firstPos, picked);
+        }
+        QVERIFY(!frm->hasEnded());
+    }
+
+    // Two picks by keys close a turn exactly as two clicks do.
+    void keysPlayATurn() {
+        open();
+        type("TTT ");    // card 3: face value 2
+        type("TTTTT ");  // card 8: face value 7, its partner
+        QCOMPARE(frm->state().turns, 1);
+        QCOMPARE(frm->state().pending, Pending::Removal);
+        QVERIFY(element<QWidget>("imgUp")->isVisible());
+        QCOMPARE(focused(), QStringLiteral("imgFace(7)"));
+    }
+
+    // Removed cards leave the order: Tab, Shift+Tab and the arrows pass over them.
+    void removedCardsAreSkipped_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Tab skips card 1") << "T"
+                                          << "imgFace(1)";
+        QTest::newRow("Right skips card 6") << "TTTTR"
+                                            << "imgFace(6)";
+        QTest::newRow("Left skips card 6") << "SLLLL"
+                                           << "imgFace(4)";
+        QTest::newRow("Left from card 2 wraps past card 1") << "TL"
+                                                            << "imgFace(9)";
+        QTest::newRow("Shift+Tab skips card 1") << "SSSSSSSSS"
+                                                << "cmdRetire";
+    }
+    void removedCardsAreSkipped() {
+        QFETCH(QString, keys);
+        QFETCH(QString, focus);
+        open();
+        clickCard(0);
+        clickCard(5);
+        settle();
+        QVERIFY(!element<QWidget>("imgFace(0)")->isVisible());
+        type(keys);
+        QCOMPARE(focused(), focus);
+    }
+
+    // The focused card leaves with its pair: the focus goes on to the next card on the board,
+    // whether the pair leaves on its timer or because a pick settled it early.
+    void focusMovesOnFromARemovedCard_data() {
+        QTest::addColumn<bool>("waitForTheTimer");
+        QTest::newRow("removal on the timer") << true;
+        QTest::newRow("removal settled by the next pick") << false;
+    }
+    void focusMovesOnFromARemovedCard() {
+        QFETCH(bool, waitForTheTimer);
+        open();
+        clickCard(7);  // card 8: face value 7
+        type("TTT ");  // card 3: value 2, its partner; the focus is on it
+        QCOMPARE(frm->state().pending, Pending::Removal);
+        if (waitForTheTimer) {
+            settle();
+        } else {
+            clickCard(0);
+            QCOMPARE(frm->state().firstPos, 0);
+        }
+        QVERIFY(!element<QWidget>("imgFace(2)")->isVisible());
+        QCOMPARE(focused(), QStringLiteral("imgFace(3)"));
+        // The frame went with it: card 4 draws it, nothing else does.
+        QVERIFY(screen().copy(cardRect(3)) != scaled(back(), QSize(67, 73)));
+        QCOMPARE(screen().copy(cardRect(4)), scaled(back(), QSize(67, 73)));
+    }
+
+    // The last pair is picked from the keyboard: the focus is on the button before the box opens.
+    void focusAfterTheLastPairOfAFocusedCard() {
+        open();
+        QSignalSpy ended(frm.get(), &FrmVesk::programEnded);
+        MessageCatcher box;
+        for (int v = 0; v < 4; ++v) {
+            clickCard(v);
+            clickCard(v + 5);
+            settle();
+        }
+        type("T");  // card 5, value 4: the first card left
+        QCOMPARE(focused(), QStringLiteral("imgFace(4)"));
+        type(" R ");  // card 10, value 9: the last pair
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(box.text, QStringLiteral("おつかれさま"));
+        QCOMPARE(box.focusBehind, QStringLiteral("cmdRetire"));
+    }
+
+    // Holding space or Enter down on a card picks it once; the repeats pick nothing more.
+    void keyAutoRepeatPicksOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("return") << int(Qt::Key_Return);
+    }
+    void keyAutoRepeatPicksOnce() {
+        QFETCH(int, key);
+        open();
+        type("T");
+        QWidget* card = QApplication::focusWidget();
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        for (bool repeat : {false, true, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
+            QApplication::sendEvent(card, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(card, &release);
+        QCOMPARE(frm->state().firstTaken, -1);
+        QCOMPARE(frm->state().firstPos, 0);
+        QCOMPARE(frm->state().turns, 0);
+        // Held on a second card, the repeats do not pick it twice either (a pick of the open
+        // card would not count, but one of a third card would).
+        type("R");
+        QWidget* second = QApplication::focusWidget();
+        for (bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
+            QApplication::sendEvent(second, &press);
+        }
+        QCOMPARE(frm->state().turns, 1);
+        QCOMPARE(frm->state().pending, Pending::FlipBack);
+        QCOMPARE(frm->state().firstTaken, 0);
+    }
+
+    // A mouse player never moves the focus: it stays on the button through picks, no card draws
+    // a frame, and space still retires.
+    void mousePicksLeaveTheFocusOnTheButton() {
+        open();
+        QSignalSpy ended(frm.get(), &FrmVesk::programEnded);
+        clickCard(3);
+        clickCard(4);
+        QCOMPARE(focused(), QStringLiteral("cmdRetire"));
+        QCOMPARE(screen().copy(cardRect(3)), scaled(face(3), QSize(67, 73)));
+        QCOMPARE(screen().copy(cardRect(4)), scaled(face(4), QSize(67, 73)));
+        settle();
+        clickCard(2);
+        clickCard(7);
+        settle();
+        QCOMPARE(focused(), QStringLiteral("cmdRetire"));
+        MessageCatcher box;
+        QTest::keyClick(frm->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(box.text, QStringLiteral("だめねぇ..."));
+    }
+
+    // The frame shows only on the card that has the focus, and only while it has it.
+    void focusFrameOnlyWhileFocused() {
+        open();
+        const QImage backOnCard = scaled(back(), QSize(67, 73));
+        type("TT");
+        const QImage framed = screen().copy(cardRect(1));
+        QVERIFY(framed != backOnCard);
+        // Over the picture's edge only: the middle of the card is untouched.
+        QCOMPARE(framed.copy(8, 8, 51, 57), backOnCard.copy(8, 8, 51, 57));
+        QCOMPARE(framed.pixelColor(0, 0), QColor(0, 0, 0));
+        QCOMPARE(framed.pixelColor(3, 3), QColor(255, 255, 255));
+        QCOMPARE(screen().copy(cardRect(0)), backOnCard);
+        type("S");
+        QCOMPARE(screen().copy(cardRect(1)), backOnCard);
+        QCOMPARE(screen().copy(cardRect(0)) != backOnCard, true);
+        type("S");
+        QCOMPARE(screen().copy(cardRect(0)), backOnCard);
+    }
+
+    // The accessible press action picks a card as a click does, during a delay too; a removed
+    // card is not picked.
+    void pressActionPicksLikeAClick() {
+        open();
+        QAccessibleInterface* card = accessible("imgFace(3)");
+        QCOMPARE(card->role(), QAccessible::Button);
+        QVERIFY(card->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        QVERIFY(card->state().focusable);
+        pressAction(3);
+        QCOMPARE(frm->state().firstPos, 3);
+        pressAction(4);  // a miss
+        QCOMPARE(frm->state().pending, Pending::FlipBack);
+        pressAction(2);  // during the delay: the miss turns back first, then card 3 turns up
+        QCOMPARE(frm->state().pending, Pending::None);
+        QCOMPARE(frm->state().firstPos, 2);
+        QCOMPARE(screen().copy(cardRect(3)), scaled(back(), QSize(67, 73)));
+        pressAction(7);  // a pair: cards 3 and 8 leave
+        settle();
+        QVERIFY(accessible("imgFace(2)")->state().invisible);
+        pressAction(2);
+        QCOMPARE(frm->state().firstTaken, 0);
+        QCOMPARE(frm->state().turns, 2);
+        // The focus was never moved by any of it.
+        QCOMPARE(focused(), QStringLiteral("cmdRetire"));
+    }
+
+    // What lies below the window is neither visible nor showing; the cards and labels are.
+    void storeIsNotVisibleToAccessibility() {
+        open();
+        for (int v = 0; v < kCardCount; ++v) {
+            QVERIFY(accessible(QStringLiteral("imgReverse(%1)").arg(v))->state().invisible);
+            QVERIFY(!accessible(QStringLiteral("imgFace(%1)").arg(v))->state().invisible);
+        }
+        QVERIFY(accessible("imgVesk")->state().invisible);
+        QVERIFY(accessible("imgUp")->state().invisible);  // hidden until a pair is found
+        QVERIFY(!accessible("Label1")->state().invisible);
+    }
+
+    // The counter and the comment can be read as text.
+    void labelsReadAsText() {
+        open();
+        clickCard(1);
+        clickCard(2);
+        for (const char* name : {"Label1", "Label3"}) {
+            QAccessibleTextInterface* text = accessible(name)->textInterface();
+            QVERIFY2(text, name);
+            const QString caption = element<QLabel>(name)->text();
+            QCOMPARE(text->characterCount(), caption.size());
+            QCOMPARE(text->text(0, text->characterCount()), caption);
+        }
+        QCOMPARE(accessible("Label1")->textInterface()->text(0, 1), QStringLiteral("1"));
+    }
+
+    // What a screen reader is handed after each event: the face of each pick, the outcome of a
+    // turn with the counter and comment, the flip-back and the removal; nothing at the end.
+    void announcementsTellTheBoard() {
+        open();
+        auto* announcer = frm->findChild<Announcer*>();
+        QVERIFY(announcer);
+        QCOMPARE(accessible("announcer")->role(), QAccessible::Notification);
+        QSignalSpy said(announcer, &Announcer::announced);
+        clickCard(2);
+        QCOMPARE(announcer->lastAnnouncement(), QStringLiteral("カード3「知新」"));
+        clickCard(6);
+        QCOMPARE(announcer->lastAnnouncement(),
+                 QStringLiteral(
+                     "カード7「花鳥」、はずれ「知新」「花鳥」、めくった回数 1、がんばってー。"));
+        settle();
+        QCOMPARE(announcer->lastAnnouncement(), QStringLiteral("カード3 裏向き、カード7 裏向き"));
+        clickCard(7);
+        clickCard(2);
+        QCOMPARE(
+            announcer->lastAnnouncement(),
+            QStringLiteral("カード3「知新」、ペア「温故知新」、めくった回数 2、がんばってー。"));
+        settle();
+        QCOMPARE(announcer->lastAnnouncement(),
+                 QStringLiteral("カード8 取り除かれた、カード3 取り除かれた"));
+        QCOMPARE(said.count(), 6);
+        // The last pairs: the final removal is not announced behind the box.
+        MessageCatcher box;
+        for (int v : {0, 1, 3, 4}) {
+            clickCard(v);
+            clickCard(v + 5);
+            settle();
+        }
+        QTRY_COMPARE(box.seen, 1);
+        QCOMPARE(said.count(), 6 + 4 * 3 - 1);
+        QCOMPARE(announcer->lastAnnouncement(),
+                 QStringLiteral(
+                     "カード10「以心」、ペア「以心伝心」、めくった回数 6、パーフェクトペース！？"));
     }
 };
 

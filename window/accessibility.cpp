@@ -1,0 +1,123 @@
+#include "window/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+
+#include "window/announcer.h"
+#include "window/card_element.h"
+
+namespace vesk {
+
+namespace {
+
+// Whether the widget lies wholly outside its parent's area, where no one can see it.
+bool outsideParent(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    return parent && !parent->rect().intersects(w->geometry());
+}
+
+class PictureAccessible : public QAccessibleWidget {
+  public:
+    explicit PictureAccessible(QWidget* w, QAccessible::Role role = QAccessible::Graphic)
+        : QAccessibleWidget(w, role) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (outsideParent(widget())) {
+            s.invisible = true;
+            s.offscreen = true;
+        }
+        return s;
+    }
+};
+
+class CardAccessible : public PictureAccessible {
+  public:
+    explicit CardAccessible(CardElement* card) : PictureAccessible(card, QAccessible::Button) {}
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            static_cast<CardElement*>(widget())->press();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+};
+
+// The counter and the comment: their caption as read-only text, with no caret and no selection.
+class LabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit LabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    using QAccessibleWidget::text;
+    QString text(int startOffset, int endOffset) const override {
+        return caption().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(caption().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+  private:
+    QString caption() const { return static_cast<QLabel*>(widget())->text(); }
+};
+
+// Only the game window's own elements get these; every other widget keeps Qt's own interface.
+QAccessibleInterface* veskAccessible(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    const QObject* parent = object->parent();
+    if (!parent || parent->objectName() != QLatin1String("frmVesk")) {
+        return nullptr;
+    }
+    if (className == QLatin1String("vesk::CardElement")) {
+        return new CardAccessible(static_cast<CardElement*>(object));
+    }
+    if (className == QLatin1String("vesk::PictureElement")) {
+        return new PictureAccessible(static_cast<QWidget*>(object));
+    }
+    if (className == QLatin1String("vesk::Announcer")) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    if (className == QLatin1String("QLabel")) {
+        return new LabelAccessible(static_cast<QLabel*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibleInterfaces() {
+    static const bool installed = [] {
+        QAccessible::installFactory(veskAccessible);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace vesk

@@ -1,0 +1,13 @@
+// How the window's own elements appear to a screen reader and other accessibility clients.
+//
+// Cards are push buttons with a press action that picks them as a click does. The picture store
+// and the spare back, which lie below the window, are reported as neither visible nor showing.
+// The labels are readable as text. The announcer is a notification.
+#pragma once
+
+namespace vesk {
+
+// Registers the interfaces above with Qt; idempotent. Call before the window is shown.
+void installAccessibleInterfaces();
+
+}  // namespace vesk
