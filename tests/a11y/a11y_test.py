@@ -1,0 +1,379 @@
+#!/usr/bin/python3
+"""The real program as a blind or keyboard-only player meets it.
+
+Runs under a private D-Bus session and Xvfb (see run-a11y-tests). The game is read through the
+real accessibility bus (AT-SPI, pyatspi): the cards' names, the labels' text, the message box.
+It is played either by the cards' accessible press actions alone, or by real X key events sent
+through XTest (xdotool) alone; the mouse test clicks through XTest as well.
+
+Usage: a11y_test.py WITH_XVFB VESK VESK_SNAPSHOT REFERENCE_PNG [unittest options]
+"""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+import pyatspi
+
+WITH_XVFB = VESK = SNAPSHOT = REFERENCE = None
+
+# The first two characters of each word, on the upper card, and the last two, on the lower one.
+WORDS = {"一期": "一会", "花鳥": "風月", "温故": "知新", "起承": "転結", "以心": "伝心"}
+PARTNER = {**WORDS, **{lower: upper for upper, lower in WORDS.items()}}
+
+CARD_NAME = re.compile(r"^カード(\d+) (裏向き|表「(..)」|取り除かれた)$")
+
+
+def wait_for(what, condition, timeout=10.0):
+    """Polls `condition` until it returns something true; fails the test after `timeout`."""
+    end = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+def fresh(acc):
+    """The accessible with nothing cached: names and states are read from the program."""
+    acc.clearCache()
+    return acc
+
+
+def states(acc):
+    return fresh(acc).getState()
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class Vesk:
+    """One run of the program, seen through the accessibility bus."""
+
+    def __init__(self):
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.proc = subprocess.Popen([VESK], env=env)
+        self.app = wait_for("the program on the accessibility bus", self._find_app, 20)
+        self.frame = wait_for("the window Vesk", lambda: self._child(self.app, "Vesk"))
+        self.cards = {}
+        for child in self.frame:
+            match = CARD_NAME.match(child.name)
+            if match:
+                self.cards[int(match.group(1))] = child
+        self.retire = self._child(self.frame, "リタイヤ")
+
+    def _find_app(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            try:
+                if app is not None and app.get_process_id() == self.proc.pid:
+                    return app
+            except Exception:  # an application that went away meanwhile
+                continue
+        return None
+
+    @staticmethod
+    def _child(parent, name):
+        for child in fresh(parent):
+            if child is not None and child.name == name:
+                return child
+        return None
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+
+    def label(self, prefix):
+        """The text of the label whose name starts with `prefix`, read through its Text."""
+        for child in fresh(self.frame):
+            if child.name.startswith(prefix):
+                text = child.queryText()
+                return text.getText(0, text.characterCount)
+        raise AssertionError("no label " + prefix)
+
+    def card(self, number):
+        """('back' | 'face' | 'removed', the two characters shown or None)."""
+        match = CARD_NAME.match(fresh(self.cards[number]).name)
+        assert match, self.cards[number].name
+        if match.group(3):
+            return "face", match.group(3)
+        return ("back" if match.group(2) == "裏向き" else "removed"), None
+
+    def remaining(self):
+        return [n for n in sorted(self.cards) if self.card(n)[0] != "removed"]
+
+    def focused(self):
+        """The card number with the keyboard focus, 0 for the retire button, None otherwise."""
+        if states(self.retire).contains(pyatspi.STATE_FOCUSED):
+            return 0
+        for number, card in self.cards.items():
+            if states(card).contains(pyatspi.STATE_FOCUSED):
+                return number
+        return None
+
+    def message_box(self):
+        """(texts, box, OK button) of the message box, once the program shows one."""
+        for window in fresh(self.app):
+            if window is None or window.getRole() not in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
+                continue
+            texts, buttons = [], []
+
+            def collect(acc):
+                for child in fresh(acc):
+                    if child.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                        buttons.append(child)
+                    elif child.name:
+                        texts.append(child.name)
+                    collect(child)
+
+            collect(window)
+            if buttons:
+                return texts, window, buttons[0]
+        return None
+
+    def exit_status(self, timeout=10):
+        return self.proc.wait(timeout)
+
+
+class Player:
+    """Plays a whole game with a perfect memory, learning each face as it is turned up.
+
+    `pick(number)` is how a card is picked (an accessible action, or keys); the player knows
+    the board only from the cards' accessible names."""
+
+    def __init__(self, game, pick):
+        self.game, self.pick, self.seen = game, pick, {}
+        self.turns = 0
+
+    def turn_up(self, number):
+        self.pick(number)
+        state, word = wait_for(
+            "card %d to turn up" % number, lambda: self._face(number), 5)
+        self.seen[number] = word
+        return word
+
+    def _face(self, number):
+        state = self.game.card(number)
+        return state if state[0] == "face" else None
+
+    def play_turn(self):
+        left = self.game.remaining()
+        known = {w: n for n, w in self.seen.items() if n in left}
+        for number, word in self.seen.items():
+            if number in left and PARTNER[word] in known:
+                first, second = number, known[PARTNER[word]]
+                break
+        else:
+            first = next(n for n in left if n not in self.seen)
+            second = None
+        word = self.turn_up(first)
+        if second is None:
+            partner = [n for n, w in self.seen.items() if w == PARTNER[word] and n in left]
+            second = partner[0] if partner else next(
+                n for n in left if n not in self.seen)
+        second_word = self.turn_up(second)
+        self.turns += 1
+        # The turn is scored at once: the counter shows it and the comment follows.
+        wait_for("the counter to count the turn",
+                 lambda: self.game.label("めくった回数") == str(self.turns))
+        assert self.game.label("ひとこと"), "no comment after a turn"
+        return PARTNER[word] == second_word, (first, second)
+
+    def play(self, on_last_pair):
+        """Plays until one pair is left, waiting out every delay, then hands over."""
+        while len(self.game.remaining()) > 2:
+            found, (a, b) = self.play_turn()
+            expected = "removed" if found else "back"
+            wait_for("the turn to be settled", lambda: self.game.card(a)[0] == expected
+                     and self.game.card(b)[0] == expected, 5)
+        return on_last_pair()
+
+
+class AccessibleGameTest(unittest.TestCase):
+    def setUp(self):
+        self.game = Vesk()
+        self.addCleanup(self.game.close)
+
+    def test_whole_game_by_accessible_actions_ends_with_the_completion_box(self):
+        game = self.game
+        self.assertEqual(len(game.cards), 10)
+        for card in game.cards.values():
+            self.assertEqual(card.getRole(), pyatspi.ROLE_PUSH_BUTTON)
+            action = card.queryAction()
+            self.assertEqual(action.getName(0), "Press")
+            self.assertTrue(states(card).contains(pyatspi.STATE_SHOWING))
+        # The picture store and the spare back lie below the window: not visible, not showing.
+        store = [c for c in game.frame if c.name.startswith("絵札") or c.name == "カードの裏"]
+        self.assertEqual(len(store), 11)
+        for element in store:
+            self.assertFalse(states(element).contains(pyatspi.STATE_VISIBLE), element.name)
+            self.assertFalse(states(element).contains(pyatspi.STATE_SHOWING), element.name)
+
+        def press(number):
+            self.assertTrue(game.cards[number].queryAction().doAction(0))
+
+        player = Player(game, press)
+
+        def last_pair():
+            a, b = game.remaining()
+            player.turn_up(a)
+            player.turn_up(b)
+            return wait_for("the completion box", game.message_box, 5)
+
+        texts, box, ok = player.play(last_pair)
+        self.assertIn("おつかれさま", texts)
+        self.assertEqual(box.getRole(), pyatspi.ROLE_ALERT)
+        # The box is the last thing: its button ends the program.
+        self.assertTrue(ok.queryAction().doAction(0))
+        self.assertEqual(game.exit_status(), 0)
+        self.assertGreaterEqual(player.turns, 5)
+
+
+class KeyboardGameTest(unittest.TestCase):
+    """Real key events only; the board is read from the accessibility bus, as Orca would."""
+
+    def setUp(self):
+        self.game = Vesk()
+        self.addCleanup(self.game.close)
+        window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.game.proc.pid),
+                                 "--name", "^Vesk$"], check=True, capture_output=True,
+                                text=True).stdout.split()[0]
+        xdotool("windowfocus", "--sync", window)
+        wait_for("the button's focus", lambda: self.game.focused() == 0)
+
+    def move_focus(self, number):
+        """Tab from the button, then the arrows, until card `number` has the focus."""
+        game = self.game
+        if game.focused() == 0:
+            xdotool("key", "Tab")
+            wait_for("a card's focus", lambda: game.focused() not in (0, None))
+        for _ in range(10):
+            if game.focused() == number:
+                return
+            here = game.focused()
+            xdotool("key", "Right")
+            wait_for("the focus to move", lambda: game.focused() != here)
+        self.assertEqual(game.focused(), number)
+
+    def test_a_card_turns_by_keyboard_alone(self):
+        game = self.game
+        xdotool("key", "Tab", "Tab", "Tab")
+        wait_for("the focus on card 3", lambda: game.focused() == 3)
+        xdotool("key", "space")
+        wait_for("card 3 face up", lambda: game.card(3)[0] == "face")
+        self.assertEqual(game.focused(), 3)
+        self.assertEqual(game.label("めくった回数"), "")
+
+    def test_whole_game_by_keyboard_alone(self):
+        game = self.game
+        keys = iter(["space", "Return"] * 20)
+
+        def pick(number):
+            self.move_focus(number)
+            xdotool("key", next(keys))
+
+        player = Player(game, pick)
+
+        def last_pair():
+            a, b = game.remaining()
+            player.turn_up(a)
+            player.turn_up(b)
+            found = wait_for("the completion box", game.message_box, 5)
+            # The box has the keyboard: Return on its OK button ends the program.
+            xdotool("key", "Return")
+            return found
+
+        texts, _, _ = player.play(last_pair)
+        self.assertIn("おつかれさま", texts)
+        self.assertEqual(game.exit_status(), 0)
+
+
+def png_pixels(path):
+    """(width, height, RGB rows) of an 8-bit RGB or RGBA PNG, as Qt writes them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, chunks, header = 8, [], None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and not interlace, header
+    channels = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(b"".join(chunks)), width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b, c = prev[i], prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(v for i, v in enumerate(line) if channels == 3 or i % 4 != 3))
+        prev = line
+    return width, height, rows
+
+
+class MousePlayerTest(unittest.TestCase):
+    """What a mouse player sees and does is as it was: none of the above shows."""
+
+    def test_start_screen_is_pixel_identical_to_the_documented_one(self):
+        # On an X server of its own, as when the picture was taken: the other tests leave the X
+        # focus where the window will appear, and an active window draws its button otherwise.
+        with tempfile.TemporaryDirectory() as tmp:
+            shot = os.path.join(tmp, "start.png")
+            subprocess.run([WITH_XVFB, SNAPSHOT, VESK, shot], check=True, timeout=60)
+            got, want = png_pixels(shot), png_pixels(REFERENCE)
+        self.assertEqual(got[:2], want[:2])
+        differing = [y for y in range(got[1]) if got[2][y] != want[2][y]]
+        self.assertEqual(differing, [], "rows that differ from " + REFERENCE)
+
+    def test_focus_stays_on_the_button_after_mouse_picks_and_space_retires(self):
+        game = Vesk()
+        self.addCleanup(game.close)
+        window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(game.proc.pid),
+                                 "--name", "^Vesk$"], check=True, capture_output=True,
+                                text=True).stdout.split()[0]
+        xdotool("windowfocus", "--sync", window)
+        wait_for("the button's focus", lambda: game.focused() == 0)
+        # Cards 1 and 2 (left, top of the ring), clicked at their middles through XTest.
+        for number, (x, y) in ((1, (153, 108)), (2, (249, 68))):
+            xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+            wait_for("card %d face up" % number, lambda: game.card(number)[0] == "face")
+        self.assertEqual(game.focused(), 0)
+        time.sleep(1.2)  # the turn settles: the miss turns back or the pair leaves
+        self.assertEqual(game.focused(), 0)
+        xdotool("key", "space")
+        texts, _, _ = wait_for("the retire box", game.message_box, 5)
+        self.assertIn("だめねぇ...", texts)
+        xdotool("key", "Return")
+        self.assertEqual(game.exit_status(), 0)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 5:
+        sys.exit(__doc__)
+    WITH_XVFB, VESK, SNAPSHOT, REFERENCE = sys.argv[1:5]
+    unittest.main(argv=[sys.argv[0], *sys.argv[5:]], verbosity=2)
