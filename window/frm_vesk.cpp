@@ -379,7 +379,8 @@ void FrmVesk::showBack(int pos) {
     imgFace_.at(pos)->setPicture(imgVesk_->picture());
     imgFace_[pos]->setAccessibleName(cardName(pos) + QStringLiteral(" 裏向き"));
     faceDown(pos);
-    announcer_->add(cardName(pos) + QStringLiteral(" 裏向き"));
+    // Not announced: the miss was, half a second ago, and a screen reader cuts off what it is
+    // saying for each new announcement.
 }
 
 void FrmVesk::setCardVisible(int pos, bool visible) {
@@ -394,7 +395,7 @@ void FrmVesk::setCardVisible(int pos, bool visible) {
     if (!visible) {
         card->setAccessibleName(cardName(pos) + QStringLiteral(" 取り除かれた"));
         faceDown(pos);
-        announcer_->add(cardName(pos) + QStringLiteral(" 取り除かれた"));
+        removedNow_.append(cardName(pos));
     }
 }
 
@@ -407,10 +408,21 @@ void FrmVesk::showReveal(RevealId half, int value) {
 void FrmVesk::setRevealVisible(RevealId half, bool visible) {
     const bool shown = !reveal(half)->isHidden();
     reveal(half)->setVisible(visible);
-    // The two halves go up together; the announcement names the whole word once.
-    if (visible && !shown && half == RevealId::imgDown) {
-        announcer_->add(QStringLiteral("ペア「%1%2」").arg(revealWords_[0], revealWords_[1]));
+    // The two halves come and go together: the word is announced once when it shows up, and
+    // once more with the cards and the count when the pair leaves the board (a second after
+    // the turn's announcement, which that may have cut off).
+    if (half != RevealId::imgDown || visible == shown) {
+        return;
     }
+    const QString word = QStringLiteral("ペア「%1%2」").arg(revealWords_[0], revealWords_[1]);
+    if (visible) {
+        announcer_->add(word);
+    } else if (!removedNow_.isEmpty()) {
+        announcer_->add(word + QLatin1Char(' ') + removedNow_.join(QStringLiteral("と")) +
+                        QStringLiteral(" 取り除かれた、") +
+                        accessibleLabelName(LabelId::Label1, label1_->text()));
+    }
+    removedNow_.clear();
 }
 
 void FrmVesk::setCaption(LabelId label, std::string_view text) {

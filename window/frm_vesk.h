@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -107,6 +108,7 @@ class FrmVesk : public QWidget, public Board {
     // announcement of a miss names both halves.
     QList<QPair<int, int>> faceUp_;
     QString revealWords_[2];  // the two halves of the word the reveal shows, upper first
+    QStringList removedNow_;  // the cards the pair now leaving took, for its announcement
 };
 
 }  // namespace vesk

@@ -832,7 +832,8 @@ class WindowTest : public QObject {
     }
 
     // What a screen reader is handed after each event: the face of each pick, the outcome of a
-    // turn with the counter and comment, the flip-back and the removal; nothing at the end.
+    // turn with the counter and comment, and the removal; nothing at the end. The flip-back of
+    // a miss is left unsaid: it would cut off the miss's own announcement half a second in.
     void announcementsTellTheBoard() {
         open();
         auto* announcer = frm->findChild<Announcer*>();
@@ -846,7 +847,7 @@ class WindowTest : public QObject {
                  QStringLiteral(
                      "カード7「花鳥」、はずれ「知新」「花鳥」、めくった回数 1、がんばってー。"));
         settle();
-        QCOMPARE(announcer->lastAnnouncement(), QStringLiteral("カード3 裏向き、カード7 裏向き"));
+        QCOMPARE(said.count(), 2);
         clickCard(7);
         clickCard(2);
         QCOMPARE(
@@ -854,17 +855,27 @@ class WindowTest : public QObject {
             QStringLiteral("カード3「知新」、ペア「温故知新」、めくった回数 2、がんばってー。"));
         settle();
         QCOMPARE(announcer->lastAnnouncement(),
-                 QStringLiteral("カード8 取り除かれた、カード3 取り除かれた"));
-        QCOMPARE(said.count(), 6);
+                 QStringLiteral("ペア「温故知新」 カード8とカード3 取り除かれた、めくった回数 2"));
+        QCOMPARE(said.count(), 5);
+        // A pick during the removal settles it: both are said, the removal first.
+        clickCard(0);
+        clickCard(5);
+        clickCard(3);
+        QCOMPARE(announcer->lastAnnouncement(),
+                 QStringLiteral("ペア「一期一会」 カード1とカード6 取り除かれた、めくった回数 3、"
+                                "カード4「転結」"));
+        clickCard(8);
+        settle();
+        QCOMPARE(said.count(), 10);
         // The last pairs: the final removal is not announced behind the box.
         MessageCatcher box;
-        for (int v : {0, 1, 3, 4}) {
+        for (int v : {1, 4}) {
             clickCard(v);
             clickCard(v + 5);
             settle();
         }
         QTRY_COMPARE(box.seen, 1);
-        QCOMPARE(said.count(), 6 + 4 * 3 - 1);
+        QCOMPARE(said.count(), 10 + 2 * 3 - 1);
         QCOMPARE(announcer->lastAnnouncement(),
                  QStringLiteral(
                      "カード10「以心」、ペア「以心伝心」、めくった回数 6、パーフェクトペース！？"));
