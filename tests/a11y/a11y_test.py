@@ -20,6 +20,7 @@ import unittest
 import zlib
 
 import pyatspi
+from gi.repository import GLib
 
 WITH_XVFB = VESK = SNAPSHOT = REFERENCE = None
 
@@ -30,10 +31,18 @@ PARTNER = {**WORDS, **{lower: upper for upper, lower in WORDS.items()}}
 CARD_NAME = re.compile(r"^カード(\d+) (裏向き|表「(..)」|取り除かれた)$")
 
 
+def pump():
+    """Delivers the accessibility events that have arrived to their listeners."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, condition, timeout=10.0):
     """Polls `condition` until it returns something true; fails the test after `timeout`."""
     end = time.monotonic() + timeout
     while True:
+        pump()
         result = condition()
         if result:
             return result
@@ -60,6 +69,10 @@ class Vesk:
     """One run of the program, seen through the accessibility bus."""
 
     def __init__(self):
+        # What a screen reader is told: each notification as it appears, with its text.
+        self.heard = []
+        self._listener = self._on_showing
+        pyatspi.Registry.registerEventListener(self._listener, "object:state-changed:showing")
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.proc = subprocess.Popen([VESK], env=env)
         self.app = wait_for("the program on the accessibility bus", self._find_app, 20)
@@ -87,7 +100,12 @@ class Vesk:
                 return child
         return None
 
+    def _on_showing(self, event):
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            self.heard.append(event.source.name)
+
     def close(self):
+        pyatspi.Registry.deregisterEventListener(self._listener, "object:state-changed:showing")
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
@@ -199,6 +217,20 @@ class Player:
 
 
 class AccessibleGameTest(unittest.TestCase):
+    def check_announcements(self, game, player):
+        """Every pick was announced with its face, every turn with its count, every pair but
+        the last with its removal; nothing came after the last pick."""
+        wait_for("the announcements", lambda: len(game.heard) >= 2 * player.turns)
+        heard = "\n".join(game.heard)
+        for number, word in player.seen.items():
+            self.assertIn("カード%d「%s」" % (number, word), heard)
+        for turn in range(1, player.turns + 1):
+            self.assertIn("めくった回数 %d" % turn, heard)
+        removals = [line for line in game.heard if "取り除かれた" in line]
+        self.assertEqual(len(removals), 4, heard)
+        self.assertTrue(game.heard[-1].startswith("カード"), heard)
+        self.assertIn("ペア", game.heard[-1])
+
     def setUp(self):
         self.game = Vesk()
         self.addCleanup(self.game.close)
@@ -232,6 +264,7 @@ class AccessibleGameTest(unittest.TestCase):
         texts, box, ok = player.play(last_pair)
         self.assertIn("おつかれさま", texts)
         self.assertEqual(box.getRole(), pyatspi.ROLE_ALERT)
+        self.check_announcements(game, player)
         # The box is the last thing: its button ends the program.
         self.assertTrue(ok.queryAction().doAction(0))
         self.assertEqual(game.exit_status(), 0)
@@ -295,6 +328,7 @@ class KeyboardGameTest(unittest.TestCase):
         texts, _, _ = player.play(last_pair)
         self.assertIn("おつかれさま", texts)
         self.assertEqual(game.exit_status(), 0)
+        AccessibleGameTest.check_announcements(self, game, player)
 
 
 def png_pixels(path):
