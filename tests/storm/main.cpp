@@ -32,15 +32,16 @@ namespace {
 
 using namespace vesk::storm;
 
+// Keys that must change nothing. Left out: space and Enter (and the keys Qt reads as them), which
+// retire from the button; Tab, Shift+Tab and the arrows with any modifier, which take the focus
+// onto the cards (Control+Tab does not).
 const std::vector<KeyChord> kHarmlessKeys = {
-    {"a", nullptr},       {"q", nullptr},         {"z", nullptr},      {"m", nullptr},
-    {"7", nullptr},       {"Escape", nullptr},    {"Tab", nullptr},    {"Tab", "Shift_L"},
-    {"Tab", "Control_L"}, {"Left", nullptr},      {"Right", nullptr},  {"Up", nullptr},
-    {"Down", nullptr},    {"Home", nullptr},      {"End", nullptr},    {"Prior", nullptr},
-    {"Next", nullptr},    {"BackSpace", nullptr}, {"Delete", nullptr}, {"Insert", nullptr},
-    {"F1", nullptr},      {"F2", nullptr},        {"Menu", nullptr},   {"c", "Control_L"},
-    {"w", "Control_L"},   {"q", "Control_L"},     {"x", "Alt_L"},      {"Escape", "Shift_L"},
-    {"Down", "Shift_L"},  {"Right", "Control_L"},
+    {"a", nullptr},      {"q", nullptr},        {"z", nullptr},       {"m", nullptr},
+    {"7", nullptr},      {"Escape", nullptr},   {"Tab", "Control_L"}, {"Home", nullptr},
+    {"End", nullptr},    {"Prior", nullptr},    {"Next", nullptr},    {"BackSpace", nullptr},
+    {"Delete", nullptr}, {"Insert", nullptr},   {"F1", nullptr},      {"F2", nullptr},
+    {"Menu", nullptr},   {"c", "Control_L"},    {"w", "Control_L"},   {"q", "Control_L"},
+    {"x", "Alt_L"},      {"Escape", "Shift_L"},
 };
 
 // --- The command line ----------------------------------------------------------------------------
