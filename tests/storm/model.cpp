@@ -37,6 +37,38 @@ std::int8_t targetAt(const Hypothesis& h, int x, int y) {
     return kOnNothing;
 }
 
+// The next card still on the board after `from` (-1: before card 0) in the direction `step`,
+// going round when `wrap`; kOnButton when there is none.
+std::int8_t nextOnBoard(const Hypothesis& h, int from, int step, bool wrap) {
+    for (int k = 1; k <= kCards; ++k) {
+        int pos = from + step * k;
+        if (wrap) {
+            pos = (pos % kCards + kCards) % kCards;
+        } else if (pos < 0 || pos >= kCards) {
+            break;
+        }
+        if (pos != from && !isGone(h, pos)) {
+            return static_cast<std::int8_t>(pos);
+        }
+    }
+    return kOnButton;
+}
+
+std::int8_t focusAfter(const Hypothesis& h, FocusKey key) {
+    const bool onButton = h.focus == kOnButton;
+    switch (key) {
+        case FocusKey::Tab:
+            return nextOnBoard(h, onButton ? -1 : h.focus, +1, false);
+        case FocusKey::BackTab:
+            return nextOnBoard(h, onButton ? kCards : h.focus, -1, false);
+        case FocusKey::Next:
+            return onButton ? focusAfter(h, FocusKey::Tab) : nextOnBoard(h, h.focus, +1, true);
+        case FocusKey::Previous:
+            return onButton ? focusAfter(h, FocusKey::BackTab) : nextOnBoard(h, h.focus, -1, true);
+    }
+    return h.focus;
+}
+
 const char* pendingName(Pending p) {
     switch (p) {
         case Pending::None:
@@ -77,6 +109,9 @@ std::string Hypothesis::describe() const {
     if (completed) {
         text += ", completed";
     }
+    if (focus != kOnButton) {
+        text += ", focus on " + std::to_string(focus);
+    }
     return text;
 }
 
@@ -84,6 +119,11 @@ void resolvePending(Hypothesis& h) {
     if (h.pending == Pending::Removal) {
         h.gone |= waitingRemoval(h);
         h.completed = h.gone == kAllCards;
+        if (h.focus != kOnButton && isGone(h, h.focus)) {
+            // On to the next card round the ring; when the last pair has gone the closing box
+            // takes the keyboard, and the focus behind it no longer matters.
+            h.focus = h.completed ? kOnButton : nextOnBoard(h, h.focus, +1, true);
+        }
     }
     h.pending = Pending::None;
     // Which cards the last turn picked no longer matters: hypotheses that differ only there are
@@ -157,6 +197,60 @@ void Model::leftRelease(int x, int y) {
         }
     }
     replace(std::move(next));
+}
+
+void Model::moveFocus(FocusKey key) {
+    timersMayFire();
+    std::vector<Hypothesis> next;
+    for (Hypothesis h : hypotheses_) {
+        if (!h.completed) {
+            const std::int8_t to = focusAfter(h, key);
+            // An arrow with no other card left keeps the focus where it is; Tab always moves.
+            if (to != kOnButton || key == FocusKey::Tab || key == FocusKey::BackTab ||
+                h.focus == kOnButton) {
+                h.focus = to;
+            }
+        }
+        next.push_back(h);
+    }
+    replace(std::move(next));
+}
+
+void Model::pressFocused() {
+    timersMayFire();
+    std::vector<Hypothesis> next;
+    for (const Hypothesis& h : hypotheses_) {
+        if (h.completed || h.focus == kOnButton) {
+            next.push_back(h);
+        } else {
+            pick(h, h.focus, next);
+        }
+    }
+    replace(std::move(next));
+}
+
+bool Model::focusSurelyOnCard() const {
+    return std::all_of(hypotheses_.begin(), hypotheses_.end(),
+                       [](const Hypothesis& h) { return h.completed || h.focus != kOnButton; });
+}
+
+bool Model::focusSurelyOnButton() const {
+    return std::all_of(hypotheses_.begin(), hypotheses_.end(),
+                       [](const Hypothesis& h) { return h.completed || h.focus == kOnButton; });
+}
+
+bool Model::keepFocus(std::int8_t framed) {
+    std::vector<Hypothesis> next;
+    for (const Hypothesis& h : hypotheses_) {
+        if (h.completed || h.focus == framed) {
+            next.push_back(h);
+        }
+    }
+    if (next.empty()) {
+        return false;
+    }
+    replace(std::move(next));
+    return true;
 }
 
 // The rules of a pick, on one hypothesis; a turn closed on cards whose match is unknown splits it.
@@ -394,6 +488,10 @@ bool Model::mayShow(const SeenBoard& board) const {
                 }
                 shows = board.cards[pos] == Seen::Hidden || board.cards[pos] == expected;
             }
+            const bool frameHidden =
+                now.focus != kOnButton && board.cards[now.focus] == Seen::Hidden;
+            shows =
+                shows && (board.framed == now.focus || (board.framed == kOnButton && frameHidden));
             if (shows) {
                 return true;
             }
@@ -442,7 +540,8 @@ bool Model::agreed(Hypothesis& state) const {
     const Hypothesis& front = hypotheses_.front();
     for (const Hypothesis& h : hypotheses_) {
         if (h.gone != front.gone || h.open != front.open || h.pending != front.pending ||
-            h.first != front.first || h.second != front.second || h.completed != front.completed) {
+            h.first != front.first || h.second != front.second || h.completed != front.completed ||
+            h.focus != front.focus) {
             return false;
         }
     }

@@ -33,6 +33,14 @@ enum class Pending : std::uint8_t { None, FlipBack, Removal };
 // pick): certainly not, certainly, or either, when the timing or the pointer's path leaves it open.
 enum class DoubleClick : std::uint8_t { No, Maybe, Yes };
 
+// Where the keyboard focus is, when not on a card (0 to 9): the retire button, as at start.
+inline constexpr std::int8_t kOnButton = -1;
+
+// The keys that move the focus. Tab and Shift+Tab walk from card 1 to card 10 and on to the
+// button, round and round; the arrows go round the ring of cards (from the button they go as Tab
+// and Shift+Tab do). Removed cards are passed over.
+enum class FocusKey : std::uint8_t { Tab, BackTab, Next, Previous };
+
 // What a left press lands on, when not a card (0 to 9).
 inline constexpr std::int8_t kOnNothing = -1;  // the window, a label, a removed card's place
 inline constexpr std::int8_t kOnReveal = -2;   // the found pair shown large
@@ -49,6 +57,8 @@ struct Hypothesis {
     // Pairs of positions (see pairBit) assumed to hold the two halves of a word, or not to.
     std::uint64_t same = 0;
     std::uint64_t differ = 0;
+    // The keyboard focus; a removed card hands it on to the next card, or to the button.
+    std::int8_t focus = kOnButton;
 
     friend auto operator<=>(const Hypothesis&, const Hypothesis&) = default;
 
@@ -65,6 +75,7 @@ enum class Seen : std::uint8_t { Back, Face, Gone, Hidden };
 struct SeenBoard {
     std::array<Seen, kCards> cards{};
     bool reveal = false;
+    std::int8_t framed = kOnButton;  // the card drawn with the focus frame, if any
 };
 
 class Model {
@@ -83,6 +94,17 @@ class Model {
     // Every timer has fired: no turn waits any more (after a quiet period).
     void timersFired();
 
+    // A key that moves the focus, or space or Enter on a focused card (which picks it as a click
+    // does, under the reveal too). Before either, any waiting turn may have been carried out by
+    // its timer. Space and Enter are only for when focusSurelyOnCard(): on the button they retire.
+    void moveFocus(FocusKey key);
+    void pressFocused();
+    bool focusSurelyOnCard() const;
+    bool focusSurelyOnButton() const;
+    // A board at rest shows the frame on `framed` (kOnButton: on no card): keeps the hypotheses
+    // with the focus there; false if none has it (and then keeps them all).
+    bool keepFocus(std::int8_t framed);
+
     // Faces seen: drops the hypotheses that no deal showing them fits. False if none is left.
     bool learn(const Knowledge& knowledge);
     // Cards seen removed (even while the program may still be working through older input):
@@ -96,7 +118,9 @@ class Model {
     // not) completed; false if none is left.
     bool keepCompleted(bool completed);
 
-    // Whether some hypothesis shows `board`, with the turn it waits for carried out or not yet.
+    // Whether some hypothesis shows `board`, with the turn it waits for carried out or not yet;
+    // the frame included: on the focused card, or on none when the button has the focus or the
+    // focused card lies under the reveal.
     bool mayShow(const SeenBoard& board) const;
 
     // Some hypothesis has completed the game or has its last pair waiting for removal: the closing

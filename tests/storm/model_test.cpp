@@ -225,5 +225,115 @@ TEST(StormModel, OnlyPickingEveryCardLeftCanCompleteTheGame) {
     EXPECT_EQ(m.surelyGone(), kAllCards);
 }
 
+// The focus as the window moves it: the same key script, the same place, every time.
+TEST(StormModel, FocusKeysMoveTheFocusAsTheWindowDoes) {
+    struct Case {
+        const char* what;
+        std::initializer_list<int> removedPairs;  // values v: cards v and v + 5 found first
+        const char* keys;                         // T Tab, S Shift+Tab, N next arrow, P previous
+        int focus;
+    };
+    const Case cases[] = {
+        {"start: the button", {}, "", kOnButton},
+        {"Tab from the button to card 1", {}, "T", 0},
+        {"Tab past card 10 to the button", {}, "TTTTTTTTTTT", kOnButton},
+        {"Shift+Tab from the button to card 10", {}, "S", 9},
+        {"Shift+Tab from card 1 to the button", {}, "TS", kOnButton},
+        {"the arrows go round the ring", {}, "SN", 0},
+        {"and back", {}, "TP", 9},
+        {"an arrow on the button goes as Tab", {}, "N", 0},
+        {"Tab passes over removed cards", {0}, "T", 1},
+        {"an arrow passes over removed cards", {0, 1, 2, 3}, "TN", 9},
+        {"the arrows go round the last two cards", {0, 1, 2, 3}, "TNN", 4},
+        {"Tab from the last card to the button", {0, 1, 2, 3}, "TTT", kOnButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model m;
+        ASSERT_TRUE(m.learn(openDeal()));
+        for (int v : c.removedPairs) {
+            pick(m, v);
+            pick(m, v + 5);
+            m.timersFired();
+        }
+        for (const char* k = c.keys; *k != '\0'; ++k) {
+            m.moveFocus(*k == 'T'   ? FocusKey::Tab
+                        : *k == 'S' ? FocusKey::BackTab
+                        : *k == 'N' ? FocusKey::Next
+                                    : FocusKey::Previous);
+        }
+        ASSERT_EQ(m.hypotheses().size(), 1u) << m.describe();
+        EXPECT_EQ(m.hypotheses().front().focus, c.focus) << m.describe();
+    }
+}
+
+// Space or Enter on a focused card picks it, under the reveal too; a focused card that leaves
+// hands the focus on round the ring, whenever its removal happens.
+TEST(StormModel, KeyPicksTheFocusedCardAndTheFocusOutlivesItsRemoval) {
+    Model m;
+    ASSERT_TRUE(m.learn(openDeal()));
+    m.moveFocus(FocusKey::BackTab);  // card 10, face 9
+    ASSERT_TRUE(m.focusSurelyOnCard());
+    m.pressFocused();
+    pick(m, 4);  // its partner: the pair waits for its removal
+    // Until the timer has fired the focus may still be on card 10, or already on card 1.
+    std::set<int> focus;
+    for (const Hypothesis& h : m.hypotheses()) {
+        focus.insert(h.focus);
+    }
+    m.moveFocus(FocusKey::Next);
+    for (const Hypothesis& h : m.hypotheses()) {
+        focus.insert(h.focus);
+    }
+    EXPECT_EQ(focus, (std::set<int>{0, 1, 9})) << m.describe();
+    // At rest the frame tells which: the arrow came after the removal.
+    m.timersFired();
+    ASSERT_TRUE(m.keepFocus(1)) << m.describe();
+    EXPECT_FALSE(m.keepFocus(7));
+    // Card 2 is under the reveal once 3 and 8 are found, and a key picks it all the same.
+    pick(m, 3);
+    pick(m, 8);
+    m.pressFocused();
+    for (const Hypothesis& h : m.hypotheses()) {
+        EXPECT_EQ(h.open, 1) << m.describe();
+        EXPECT_EQ(h.gone, mask({4, 9, 3, 8})) << m.describe();
+    }
+}
+
+// The frame is part of the board: on the focused card, or on none while that card is under the
+// reveal or the button has the focus.
+TEST(StormModel, TheFrameMustBeOnTheFocusedCard) {
+    Model m;
+    ASSERT_TRUE(m.learn(openDeal()));
+    SeenBoard board;
+    board.cards.fill(Seen::Back);
+    EXPECT_TRUE(m.mayShow(board));
+    board.framed = 3;
+    EXPECT_FALSE(m.mayShow(board));
+    m.moveFocus(FocusKey::Tab);
+    m.moveFocus(FocusKey::Tab);  // card 2
+    board.framed = 1;
+    EXPECT_TRUE(m.mayShow(board));
+    board.framed = kOnButton;
+    EXPECT_FALSE(m.mayShow(board));
+    // Card 2 under the reveal of 3 and 8: its frame cannot be seen.
+    Model revealed;
+    ASSERT_TRUE(revealed.learn(openDeal()));
+    revealed.moveFocus(FocusKey::Tab);
+    revealed.moveFocus(FocusKey::Tab);
+    pick(revealed, 3);
+    pick(revealed, 8);
+    board.cards.fill(Seen::Back);
+    board.cards[3] = Seen::Face;
+    for (int covered : {1, 2, 7, 8}) {
+        board.cards[covered] = Seen::Hidden;
+    }
+    board.reveal = true;
+    board.framed = kOnButton;
+    EXPECT_TRUE(revealed.mayShow(board));
+    board.framed = 0;
+    EXPECT_FALSE(revealed.mayShow(board));
+}
+
 }  // namespace
 }  // namespace vesk::storm
