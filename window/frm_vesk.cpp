@@ -266,7 +266,7 @@ void FrmVesk::build() {
     label3_->setAccessibleName(accessibleLabelName(LabelId::Label3, QString()));
     cmdRetire_->setAccessibleName(cmdRetire_->text());
 
-    // Tab goes from card 1 to card 10 around the ring, then to the button.
+    // Tab goes from card 1 to card 10, then to the button.
     for (int i = 0; i + 1 < kCardCount; ++i) {
         setTabOrder(imgFace_[i], imgFace_[i + 1]);
     }
@@ -323,13 +323,19 @@ void FrmVesk::deliver(const std::function<void()>& op) {
     }
 }
 
-void FrmVesk::stepFocus(int from, int direction) {
+CardElement* FrmVesk::nextCardOnBoard(int from, int direction) const {
     for (int k = 1; k < kCardCount; ++k) {
         CardElement* card = imgFace_[(from + direction * k + kCardCount * k) % kCardCount];
         if (!card->isHidden()) {
-            card->setFocus(Qt::OtherFocusReason);
-            return;
+            return card;
         }
+    }
+    return nullptr;
+}
+
+void FrmVesk::stepFocus(int from, int direction) {
+    if (CardElement* card = nextCardOnBoard(from, direction)) {
+        card->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -337,16 +343,13 @@ void FrmVesk::settleFocus() {
     if (focusLeft_ < 0) {
         return;
     }
-    const int from = focusLeft_;
+    CardElement* next = nextCardOnBoard(focusLeft_, +1);
     focusLeft_ = -1;
-    for (int k = 1; k < kCardCount; ++k) {
-        CardElement* card = imgFace_[(from + k) % kCardCount];
-        if (!card->isHidden()) {
-            card->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+    } else {
+        cmdRetire_->setFocus(Qt::OtherFocusReason);
     }
-    cmdRetire_->setFocus(Qt::OtherFocusReason);
 }
 
 PictureElement* FrmVesk::reveal(RevealId half) const {

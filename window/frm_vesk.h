@@ -74,8 +74,10 @@ class FrmVesk : public QWidget, public Board {
     // Runs a rule operation unless the game is already over; then moves the focus off a card the
     // operation removed and announces what the operation changed on the board.
     void deliver(const std::function<void()>& op);
-    // The focus on card `from` moves `direction` (+1, -1) around the ring to the next card that
-    // is still on the board.
+    // The card still on the board that comes next after card `from` in `direction` (+1 or -1),
+    // round the ring of positions 0 to 9; none when no other card is left.
+    CardElement* nextCardOnBoard(int from, int direction) const;
+    // An arrow key on card `from`: the focus moves to the next card on the board that way.
     void stepFocus(int from, int direction);
     // A focused card that was removed hands the focus on to the next card on the board, or to
     // the button when none is left.
