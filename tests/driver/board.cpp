@@ -42,6 +42,30 @@ bool hasText(const Image& image, const Rect& r, const std::function<bool(Rgb)>& 
     return static_cast<double>(count) > 0.005 * r.w * r.h;
 }
 
+// Whether the card at `r` wears the focus frame: at the middle of each side, as far as `skip`
+// leaves it in view, the outer two pixels are black and the inner two white. No picture's edge
+// looks like that.
+bool hasFocusFrame(const Image& client, const Rect& r, const Rect* skip) {
+    int checked = 0;
+    auto band = [&](int x, int y, int depth) {
+        if (skip != nullptr && skip->contains(x, y)) {
+            return true;
+        }
+        ++checked;
+        const Rgb p = client.at(x, y);
+        return depth < 2 ? std::max({p.r, p.g, p.b}) < 60 : std::min({p.r, p.g, p.b}) > 200;
+    };
+    const int midX = r.x + r.w / 2;
+    const int midY = r.y + r.h / 2;
+    for (int d = 0; d < kFocusFrameWidth; ++d) {
+        if (!band(midX, r.y + d, d) || !band(midX, r.bottom() - 1 - d, d) ||
+            !band(r.x + d, midY, d) || !band(r.right() - 1 - d, midY, d)) {
+            return false;
+        }
+    }
+    return checked >= 2 * kFocusFrameWidth;
+}
+
 }  // namespace
 
 const char* lookName(Look look) {
@@ -78,6 +102,23 @@ std::uint16_t BoardView::goneMask() const {
     return mask;
 }
 
+int BoardView::framedCount() const {
+    int framed = 0;
+    for (const CardView& card : cards) {
+        framed += card.framed ? 1 : 0;
+    }
+    return framed;
+}
+
+int BoardView::framed() const {
+    for (int pos = 0; pos < kCards; ++pos) {
+        if (cards[pos].framed) {
+            return pos;
+        }
+    }
+    return -1;
+}
+
 std::string BoardView::describe() const {
     std::string text;
     for (int pos = 0; pos < kCards; ++pos) {
@@ -85,7 +126,7 @@ std::string BoardView::describe() const {
         if (cards[pos].look == Look::Face) {
             text += "(" + std::to_string(cards[pos].value) + ")";
         }
-        text += " ";
+        text += cards[pos].framed ? "[focus] " : " ";
     }
     if (revealPair) {
         text += "reveal " + std::to_string(*revealPair) + "/" + std::to_string(*revealPair - 5);
@@ -133,11 +174,12 @@ double fractionNear(const Image& image, const Rect& r, Rgb colour, int tolerance
     return static_cast<double>(count) / static_cast<double>(r.w * r.h);
 }
 
-double meanDifference(const Image& screen, int x, int y, const Image& picture, const Rect* skip) {
+double meanDifference(const Image& screen, int x, int y, const Image& picture, const Rect* skip,
+                      int inset) {
     long sum = 0;
     long counted = 0;
-    for (int row = 0; row < picture.height; ++row) {
-        for (int col = 0; col < picture.width; ++col) {
+    for (int row = inset; row < picture.height - inset; ++row) {
+        for (int col = inset; col < picture.width - inset; ++col) {
             if (skip != nullptr && skip->contains(x + col, y + row)) {
                 continue;
             }
@@ -164,7 +206,10 @@ CardView BoardReader::readCard(const Image& client, int pos, bool revealShown) c
     const Rect& r = kCardRects[pos];
     const Rect* skip = revealShown ? &kReveal : nullptr;
     CardView card;
-    const double toBack = meanDifference(client, r.x, r.y, back_, skip);
+    // A framed card is read inside its frame.
+    card.framed = hasFocusFrame(client, r, skip);
+    const int inset = card.framed ? kFocusFrameWidth : 0;
+    const double toBack = meanDifference(client, r.x, r.y, back_, skip, inset);
     if (toBack < 0) {
         card.look = Look::Hidden;
         return card;
@@ -173,7 +218,7 @@ CardView BoardReader::readCard(const Image& client, int pos, bool revealShown) c
         card.look = Look::Back;
         return card;
     }
-    bool allPink = true;
+    bool allPink = !card.framed;
     for (int y = r.y; y < r.bottom() && allPink; ++y) {
         for (int x = r.x; x < r.right(); ++x) {
             if ((skip == nullptr || !skip->contains(x, y)) && !isPink(client.at(x, y), 2)) {
@@ -187,10 +232,11 @@ CardView BoardReader::readCard(const Image& client, int pos, bool revealShown) c
         return card;
     }
     for (int v = 0; v < kCards; ++v) {
-        if (meanDifference(client, r.x, r.y, faces_[v], skip) < kSamePicture) {
+        if (meanDifference(client, r.x, r.y, faces_[v], skip, inset) < kSamePicture) {
             card.look = Look::Face;
             card.value = v;
-            card.background = faceColour(client, r);
+            card.background = faceColour(
+                client, Rect{r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset});
             return card;
         }
     }

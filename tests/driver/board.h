@@ -30,6 +30,7 @@ struct CardView {
     Look look = Look::Other;
     int value = -1;
     xdriver::Rgb background{};  // the face's background colour, when face up
+    bool framed = false;        // drawn with the keyboard focus frame over its edge
 };
 
 struct BoardView {
@@ -43,6 +44,8 @@ struct BoardView {
     Look look(int pos) const { return cards[pos].look; }
     int facesUp() const;
     std::uint16_t goneMask() const;  // of the cards seen removed
+    int framedCount() const;
+    int framed() const;  // the first card drawn with the focus frame, -1 if none
     std::string describe() const;
 };
 
@@ -82,8 +85,13 @@ bool sameColour(xdriver::Rgb a, xdriver::Rgb b);
 double fractionNear(const xdriver::Image& image, const Rect& r, xdriver::Rgb colour, int tolerance);
 
 // Mean absolute difference per channel (0 to 255) between `picture` and the part of `screen` at
-// (x, y) of the picture's size, leaving out the screen pixels inside `skip`; -1 if none is left.
+// (x, y) of the picture's size, leaving out the screen pixels inside `skip` and the picture's
+// outer `inset` pixels all round; -1 if none is left.
 double meanDifference(const xdriver::Image& screen, int x, int y, const xdriver::Image& picture,
-                      const Rect* skip = nullptr);
+                      const Rect* skip = nullptr, int inset = 0);
+
+// The focus frame the game draws over a focused card's edge: two dark pixels outside, two light
+// ones inside.
+inline constexpr int kFocusFrameWidth = 4;
 
 }  // namespace vesk::board

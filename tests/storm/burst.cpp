@@ -118,6 +118,22 @@ void Game::pause() {
 
 // --- A burst ---------------------------------------------------------------------------------
 
+void Game::focusKey() {
+    struct Move {
+        FocusKey key;
+        KeyChord chord;
+    };
+    static const std::vector<Move> kMoves = {
+        {FocusKey::Tab, {"Tab", nullptr}},         {FocusKey::BackTab, {"Tab", "Shift_L"}},
+        {FocusKey::Next, {"Right", nullptr}},      {FocusKey::Next, {"Down", nullptr}},
+        {FocusKey::Previous, {"Left", nullptr}},   {FocusKey::Previous, {"Up", nullptr}},
+        {FocusKey::Next, {"Down", "Shift_L"}},     {FocusKey::Next, {"Right", "Control_L"}},
+        {FocusKey::Previous, {"Up", "Control_L"}},
+    };
+    const Move& move = oneOf(kMoves);
+    input_.focusKey(move.key, move.chord);
+}
+
 // Random input with no pause long enough for the delays. It makes fewer picks than there are
 // cards left, so the game cannot end during it: the closing box would take the input.
 void Game::burst() {
@@ -136,8 +152,8 @@ void Game::burst() {
         allowance -= picks * picksAt(p);
         return p;
     };
-    enum Action { Click, Double, Hold, Drag, OtherButton, Wheel, Key, Again, Pair };
-    std::discrete_distribution<int> action({36, 9, 1.5, 4, 6, 3, 28, 7, 5.5});
+    enum Action { Click, Double, Hold, Drag, OtherButton, Wheel, Key, Again, Pair, Focus, KeyPick };
+    std::discrete_distribution<int> action({36, 9, 1.5, 4, 6, 3, 18, 7, 5.5, 10, 6});
     for (int i = 0; i < count; ++i) {
         switch (action(rng_)) {
             case Click:
@@ -188,6 +204,19 @@ void Game::burst() {
                 break;
             case Wheel:
                 input_.otherButton(chance(0.5) ? 4u : 5u, aim());
+                break;
+            case KeyPick:
+                // Only where every way the game may stand has the focus on a card: on the button
+                // the key would retire.
+                if (allowance >= 1 && model_.focusSurelyOnCard()) {
+                    allowance -= 1;
+                    input_.pickKey(chance(0.5) ? "space" : "Return");
+                } else {
+                    focusKey();
+                }
+                break;
+            case Focus:
+                focusKey();
                 break;
             default:
                 harmlessKey();

@@ -149,11 +149,26 @@ Point Game::cardToHold() {
     return onBoard.empty() ? aimAway() : inside(kCardRects[oneOf(onBoard)]);
 }
 
+void Game::focusTheButton() {
+    if (model_.focusSurelyOnButton()) {
+        return;
+    }
+    // At rest the frame has told the model where the focus is, so the Tabs needed are known.
+    quietCheck();
+    for (int i = 0; i <= kCards && !model_.focusSurelyOnButton(); ++i) {
+        input_.focusKey(FocusKey::Tab, {"Tab", nullptr});
+    }
+    if (!model_.focusSurelyOnButton()) {
+        fail("Tab did not bring the focus back to the retire button");
+    }
+}
+
 Ending Game::endBy(Ending ending) {
     input_.countAction();
     switch (ending) {
         case Ending::Space:
         case Ending::Return: {
+            focusTheButton();
             const char* key = ending == Ending::Space ? "space" : "Return";
             const std::string why =
                 ending == Ending::Space ? "space was pressed" : "Enter was pressed";

@@ -150,6 +150,7 @@ void Game::checkWindows() {
 SeenBoard Game::seen(const BoardView& v) {
     SeenBoard board;
     board.reveal = v.revealShown;
+    board.framed = static_cast<std::int8_t>(v.framed());
     for (int pos = 0; pos < kCards; ++pos) {
         switch (v.cards[pos].look) {
             case Look::Back:
@@ -230,6 +231,14 @@ void Game::quietCheck() {
             }
             Model settled = model_;
             if (settled.settleTo(v.goneMask(), open)) {
+                if (!settled.keepFocus(static_cast<std::int8_t>(v.framed()))) {
+                    fail("at rest the focus frame is on " +
+                         (v.framed() < 0 ? std::string("no card")
+                                         : "card " + std::to_string(v.framed())) +
+                         ", where no way the input could have been taken puts the focus\n"
+                         "    board: " +
+                         v.describe());
+                }
                 model_ = std::move(settled);
                 note("at rest as the input leads to");
                 return;

@@ -69,6 +69,8 @@ class Game {
     void pause();
     void burst();
     void harmlessKey() { input_.key(oneOf(keys_)); }
+    // Tab, Shift+Tab or an arrow, now and then with a modifier that changes nothing.
+    void focusKey();
 
     // --- Ending (endings.cpp)
 
@@ -78,6 +80,8 @@ class Game {
     void expectExit(const std::string& after);
     void watchBoxAlone(Millis watch);
     Point cardToHold();
+    // Space and Enter retire only from the button: Tab it there first.
+    void focusTheButton();
     Ending endBy(Ending ending);
     void expectOneBoxAfterTwoPresses(const std::string& why);
     std::optional<Ending> completionIfDue();

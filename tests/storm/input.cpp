@@ -117,4 +117,14 @@ void Input::key(const KeyChord& key) {
     note_(std::string("  key ") + (key.modifier ? std::string(key.modifier) + "+" : "") + key.name);
 }
 
+void Input::focusKey(FocusKey key, const KeyChord& chord) {
+    this->key(chord);
+    model_.moveFocus(key);
+}
+
+void Input::pickKey(const char* name) {
+    key({name, nullptr});
+    model_.pressFocused();
+}
+
 }  // namespace vesk::storm

@@ -33,6 +33,10 @@ class Input {
     void otherButton(unsigned button, Point p);
     // A key that must do nothing, with its modifier held around it.
     void key(const KeyChord& key);
+    // A key that moves the focus (`chord` is how it is typed), and space or Enter on a focused
+    // card; the model hears of both.
+    void focusKey(FocusKey key, const KeyChord& chord);
+    void pickKey(const char* name);
 
     // An action sent otherwise (an ending), for the count.
     void countAction() { ++actions_; }

@@ -36,6 +36,9 @@ void Judge::checkInvariants(const BoardView& v) const {
             fail("card " + std::to_string(pos) + " is back on the board after its removal" + seen);
         }
     }
+    if (v.framedCount() > 1) {
+        fail(std::to_string(v.framedCount()) + " cards show the focus frame at once" + seen);
+    }
     const int faces = v.facesUp();
     if (faces > 2) {
         fail(std::to_string(faces) + " faces are up at once" + seen);
