@@ -174,7 +174,7 @@ class Player:
 
     def turn_up(self, number):
         self.pick(number)
-        state, word = wait_for(
+        _, word = wait_for(
             "card %d to turn up" % number, lambda: self._face(number), 5)
         self.seen[number] = word
         return word
@@ -202,7 +202,7 @@ class Player:
         self.turns += 1
         # The turn is scored at once: the counter shows it and the comment follows.
         wait_for("the counter to count the turn",
-                 lambda: self.game.label("めくった回数") == str(self.turns))
+                 lambda: self.game.label("めくった回数 ") == str(self.turns))
         assert self.game.label("ひとこと"), "no comment after a turn"
         return PARTNER[word] == second_word, (first, second)
 
@@ -304,7 +304,7 @@ class KeyboardGameTest(unittest.TestCase):
         xdotool("key", "space")
         wait_for("card 3 face up", lambda: game.card(3)[0] == "face")
         self.assertEqual(game.focused(), 3)
-        self.assertEqual(game.label("めくった回数"), "")
+        self.assertEqual(game.label("めくった回数 "), "")
 
     def test_whole_game_by_keyboard_alone(self):
         game = self.game
