@@ -6,7 +6,7 @@ real accessibility bus (AT-SPI, pyatspi): the cards' names, the labels' text, th
 It is played either by the cards' accessible press actions alone, or by real X key events sent
 through XTest (xdotool) alone; the mouse test clicks through XTest as well.
 
-Usage: a11y_test.py WITH_XVFB VESK VESK_SNAPSHOT REFERENCE_PNG [unittest options]
+Usage: a11y_test.py WITH_XVFB VESK VESK_SNAPSHOT VESK_NEXT_PICKS REFERENCE_PNG [unittest options]
 """
 
 import os
@@ -22,11 +22,14 @@ import zlib
 import pyatspi
 from gi.repository import GLib
 
-WITH_XVFB = VESK = SNAPSHOT = REFERENCE = None
+WITH_XVFB = VESK = SNAPSHOT = NEXT_PICKS = REFERENCE = None
 
 # The first two characters of each word, on the upper card, and the last two, on the lower one.
 WORDS = {"一期": "一会", "花鳥": "風月", "温故": "知新", "起承": "転結", "以心": "伝心"}
 PARTNER = {**WORDS, **{lower: upper for upper, lower in WORDS.items()}}
+# The face value of each half, as the game deals them: value v + 5 is the upper half of value v.
+FACE_VALUE = {word: value for value, word in enumerate(
+    ["一会", "風月", "知新", "転結", "伝心", "一期", "花鳥", "温故", "起承", "以心"])}
 
 CARD_NAME = re.compile(r"^カード(\d+) (裏向き|表「(..)」|取り除かれた)$")
 
@@ -163,7 +166,8 @@ class Vesk:
 
 
 class Player:
-    """Plays a whole game with a perfect memory, learning each face as it is turned up.
+    """Plays a whole game by the player with a perfect memory that every test of the real program
+    shares (vesk_next_picks asks it), learning each face as it is turned up.
 
     `pick(number)` is how a card is picked (an accessible action, or keys); the player knows
     the board only from the cards' accessible names."""
@@ -183,21 +187,21 @@ class Player:
         state = self.game.card(number)
         return state if state[0] == "face" else None
 
+    def next_picks(self, open_card):
+        """The shared player's (first, second) card numbers; second None: look first."""
+        memory = [str(FACE_VALUE[self.seen[n]]) if n in self.seen else "-1" for n in range(1, 11)]
+        available = sum(1 << (n - 1) for n in self.game.remaining())
+        out = subprocess.run([NEXT_PICKS, str(open_card - 1), str(available), *memory],
+                             check=True, capture_output=True, text=True).stdout.split()
+        first, second = int(out[0]), int(out[1])
+        assert first >= 0, "the player found nothing to pick"
+        return first + 1, (second + 1 if second >= 0 else None)
+
     def play_turn(self):
-        left = self.game.remaining()
-        known = {w: n for n, w in self.seen.items() if n in left}
-        for number, word in self.seen.items():
-            if number in left and PARTNER[word] in known:
-                first, second = number, known[PARTNER[word]]
-                break
-        else:
-            first = next(n for n in left if n not in self.seen)
-            second = None
+        first, second = self.next_picks(0)
         word = self.turn_up(first)
         if second is None:
-            partner = [n for n, w in self.seen.items() if w == PARTNER[word] and n in left]
-            second = partner[0] if partner else next(
-                n for n in left if n not in self.seen)
+            second, _ = self.next_picks(first)
         second_word = self.turn_up(second)
         self.turns += 1
         # The turn is scored at once: the counter shows it and the comment follows.
@@ -407,7 +411,7 @@ class MousePlayerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 5:
+    if len(sys.argv) < 6:
         sys.exit(__doc__)
-    WITH_XVFB, VESK, SNAPSHOT, REFERENCE = sys.argv[1:5]
-    unittest.main(argv=[sys.argv[0], *sys.argv[5:]], verbosity=2)
+    WITH_XVFB, VESK, SNAPSHOT, NEXT_PICKS, REFERENCE = sys.argv[1:6]
+    unittest.main(argv=[sys.argv[0], *sys.argv[6:]], verbosity=2)
