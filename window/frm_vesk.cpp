@@ -13,9 +13,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTimer>
-#include <string_view>
-
 #include <algorithm>
+#include <string_view>
 
 #include "window/accessibility.h"
 #include "window/announcer.h"
@@ -312,7 +311,7 @@ void FrmVesk::settleFonts() {
 }
 
 void FrmVesk::deliver(const std::function<void()>& op) {
-    if (ended_) {
+    if (ended_ || messageOpen_) {
         return;
     }
     op();
@@ -466,7 +465,9 @@ void FrmVesk::showMessage(std::string_view text) {
     box.setTextFormat(Qt::PlainText);
     // Japanese text, set in the same gothic as the button (see build()).
     box.setFont(cmdRetire_->font());
+    messageOpen_ = true;
     box.exec();
+    messageOpen_ = false;
 }
 
 void FrmVesk::endProgram() {

@@ -87,6 +87,9 @@ class FrmVesk : public QWidget, public Board {
 
     GameState state_;
     bool ended_ = false;
+    // A message box is open: it ends the game, so nothing that reaches the window meanwhile (the
+    // retire button's accessible press action can) may run a rule operation behind it.
+    bool messageOpen_ = false;
     std::function<float()> scriptedRandom_;
     ClockRandom random_;
 

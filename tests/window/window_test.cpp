@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "window/announcer.h"
@@ -33,6 +34,7 @@ class MessageCatcher : public QObject {
     int buttons = 0;
     int seen = 0;
     QString focusBehind;  // the element of the game window that had its focus under the box
+    std::function<void()> beforeOk;  // runs while the box is open, before OK is pressed
 
     MessageCatcher() {
         poll_.setInterval(5);
@@ -49,6 +51,9 @@ class MessageCatcher : public QObject {
             buttons = static_cast<int>(box->buttons().size());
             if (QWidget* under = box->parentWidget(); under && under->focusWidget()) {
                 focusBehind = under->focusWidget()->objectName();
+            }
+            if (beforeOk) {
+                beforeOk();
             }
             box->button(QMessageBox::Ok)->click();
         });
@@ -565,6 +570,41 @@ class WindowTest : public QObject {
         QCOMPARE(box.text, QStringLiteral("おつかれさま"));
         QCOMPARE(element<QLabel>("Label1")->text(), QStringLiteral("6"));
         QCOMPARE(element<QLabel>("Label3")->text(), QStringLiteral("パーフェクトペース！？"));
+    }
+
+    // The box is modal to the mouse, but the retire button's accessible press action still
+    // reaches the button behind it: a second, contradicting box must not open behind the first.
+    void retirePressedBehindTheCongratulationDoesNothing() {
+        open();
+        QSignalSpy ended(frm.get(), &FrmVesk::programEnded);
+        MessageCatcher box;
+        QString behind;  // the text of a box that opened over the congratulation, if any
+        box.beforeOk = [this, &behind] {
+            QWidget* first = QApplication::activeModalWidget();
+            // The press is animated: its click comes about 100 ms later. A box it opened would
+            // hold this test in its own loop; this answers it, and remembers it.
+            QTimer::singleShot(250, this, [first, &behind] {
+                auto* other = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (other && other != first) {
+                    behind = other->text();
+                    other->button(QMessageBox::Ok)->click();
+                }
+            });
+            QAccessibleInterface* retire =
+                QAccessible::queryAccessibleInterface(element<QPushButton>("cmdRetire"));
+            retire->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTest::qWait(400);
+        };
+        for (int v = 0; v < 5; ++v) {
+            clickCard(v + 5);
+            clickCard(v);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !element<QWidget>(QStringLiteral("imgFace(%1)").arg(v))->isVisible(), 3000);
+        }
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(behind, QString());
+        QCOMPARE(box.seen, 1);
+        QCOMPARE(box.text, QStringLiteral("おつかれさま"));
     }
 
     // The keyboard around the board; the deal is in order, so card i+1 is imgFace(i).
