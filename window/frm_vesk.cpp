@@ -27,11 +27,15 @@ namespace vesk {
 namespace {
 
 // The labels' font, "ＭＳ Ｐゴシック", is rarely present outside Windows. Where it is missing,
-// another proportional Japanese gothic takes its place; left to itself, fontconfig would set the
-// text in a Latin font with the Japanese glyphs borrowed from a fixed-pitch one.
+// Windows' own Japanese gothics come next, then the proportional Japanese gothics of Linux;
+// left to itself, fontconfig would set the text in a Latin font with the Japanese glyphs
+// borrowed from a fixed-pitch one.
 QFont labelFont(qreal points) {
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                      QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
+                      QStringLiteral("MS UI Gothic"), QStringLiteral("Yu Gothic"),
+                      QStringLiteral("Meiryo"),
                       QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
                       QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
@@ -78,20 +82,22 @@ QPalette withColors(QPalette palette, QPalette::ColorRole backRole, const Elemen
     return palette;
 }
 
-// A button face in its own colour: the platform's style draws the frame, the focus and the pressed
-// look, and the face inside the frame is then filled with the palette's button colour, plain,
-// where the style would shade it. (A style sheet would do the same at the price of the style
-// sheet machinery, some megabytes at start-up.)
+// A button face in its own colour: the platform's style draws the frame and the pressed look,
+// and the face inside the frame is then filled with the widget's button colour, plain, where the
+// style would shade it or paint it in the theme's own colours (as Windows' native style does);
+// the caption and the focus are drawn after it. (A style sheet would do the same at the price
+// of the style sheet machinery, some megabytes at start-up.)
 class PlainFaceStyle : public QProxyStyle {
   public:
     using QProxyStyle::QProxyStyle;
 
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        if (element == PE_PanelButtonCommand && !(option->state & State_Sunken)) {
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_PushButtonBevel && !(option->state & State_Sunken)) {
             // Inside the outline and the inner light line that frame the face.
-            painter->fillRect(option->rect.adjusted(2, 2, -2, -2), option->palette.button());
+            painter->fillRect(option->rect.adjusted(2, 2, -2, -2),
+                              widget ? widget->palette().button() : option->palette.button());
         }
     }
 };
@@ -293,10 +299,11 @@ void FrmVesk::start() {
 // Asked for a list of families, Qt hands each one that is not installed to fontconfig's
 // fallback search (a sort of every installed font) before it tries the next, which held the
 // first frame back by a few milliseconds. The window has been asked onto the screen and nothing
-// is painted yet: the Japanese text keeps just the first family of its list that is installed,
-// which is the font the list asks for.
+// is painted yet: the Japanese text keeps just the first family of its list that is installed
+// and can draw Japanese, which is the font the list asks for. (Being installed is not enough:
+// Wine, for one, answers to "MS PGothic" with a Latin font.)
 void FrmVesk::settleFonts() {
-    const QStringList installed = QFontDatabase::families();
+    const QStringList installed = QFontDatabase::families(QFontDatabase::Japanese);
     for (QWidget* w : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(label2_),
                        static_cast<QWidget*>(label3_), static_cast<QWidget*>(cmdRetire_)}) {
         QFont font = w->font();

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Compiles the program's Windows resources (app/vesk.rc, as CMake writes it) with the MinGW
-resource compiler and reads back what Explorer would show: the version record and the icon.
+"""Reads back what Explorer would show of the Windows program: the version record and the icon.
+RESOURCES is either the resource script (app/vesk.rc, as CMake writes it), compiled here with the
+MinGW resource compiler, or the built program itself (vesk.exe), whose resources the same tool
+extracts; the program must then also be a windowed one, opening no console.
 
-    winres_test.py WINDRES RC_FILE ICO_FILE PROJECT_VERSION SCRATCH_DIR
+    winres_test.py WINDRES RESOURCES ICO_FILE PROJECT_VERSION SCRATCH_DIR
 """
 import os
 import shutil
@@ -101,10 +103,14 @@ class WindowsResourcesTest(unittest.TestCase):
         os.makedirs(ARGS["scratch"], exist_ok=True)
         with tempfile.TemporaryDirectory(dir=ARGS["scratch"]) as scratch:
             res_file = os.path.join(scratch, "vesk.res")
-            # Only the host preprocessor is needed: the script includes no Windows headers.
-            subprocess.run([ARGS["windres"], "--preprocessor=cpp",
-                            "--preprocessor-arg=-DRC_INVOKED", "-O", "res",
-                            "-i", ARGS["rc"], "-o", res_file], check=True)
+            if ARGS["rc"].endswith(".exe"):
+                subprocess.run([ARGS["windres"], "-O", "res", "-i", ARGS["rc"], "-o", res_file],
+                               check=True)
+            else:
+                # Only the host preprocessor is needed: the script includes no Windows headers.
+                subprocess.run([ARGS["windres"], "--preprocessor=cpp",
+                                "--preprocessor-arg=-DRC_INVOKED", "-O", "res",
+                                "-i", ARGS["rc"], "-o", res_file], check=True)
             with open(res_file, "rb") as f:
                 cls.resources = read_res(f.read())
         with open(ARGS["ico"], "rb") as f:
@@ -159,6 +165,18 @@ class WindowsResourcesTest(unittest.TestCase):
             with self.subTest(key=key):
                 self.assertEqual(strings.get(key), value)
         self.assertIn("Vesk", strings.get("FileDescription", ""))
+
+    def test_program_is_windowed(self):
+        if not ARGS["rc"].endswith(".exe"):
+            self.skipTest("only the program itself has a subsystem")
+        with open(ARGS["rc"], "rb") as f:
+            image = f.read()
+        pe = struct.unpack_from("<I", image, 0x3C)[0]
+        self.assertEqual(image[pe:pe + 4], b"PE\0\0")
+        optional = pe + 24
+        self.assertEqual(struct.unpack_from("<H", image, optional)[0], 0x20B, "a 64-bit program")
+        subsystem = struct.unpack_from("<H", image, optional + 68)[0]
+        self.assertEqual(subsystem, 2, "IMAGE_SUBSYSTEM_WINDOWS_GUI: no console opens")
 
     def test_icon_group_holds_the_icon_file_unchanged(self):
         groups = self.of_type(RT_GROUP_ICON)

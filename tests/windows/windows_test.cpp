@@ -1,0 +1,408 @@
+// The Windows program as a Windows player gets it, run under Wine on a virtual X server: the
+// portable zip and the installer that tools/windows writes. Each test works in the Wine prefix of
+// its ctest test (with-wine-prefix) and drives the program through the shared X driver.
+//
+// Usage: vesk_windows_tests ZIP SETUP_EXE WINE_PROGRAM SCRATCH_DIR
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "board.h"
+#include "layout.h"
+#include "xdriver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vesk::board::BoardReader;
+using vesk::board::Look;
+using vesk::xdriver::Clock;
+using vesk::xdriver::Display;
+using vesk::xdriver::ExitStatus;
+using vesk::xdriver::Millis;
+using vesk::xdriver::Process;
+using vesk::xdriver::StartOptions;
+using vesk::xdriver::TopLevel;
+using vesk::xdriver::WindowId;
+
+fs::path zipFile, setupFile, wineProgram, scratch;
+
+// Wine starts its services with a new prefix and ends a program a few seconds after its last
+// window has gone.
+constexpr Millis kWineStart = 60s;
+constexpr Millis kWineEnd = 30s;
+
+const BoardReader& reader() {
+    static const BoardReader loaded;
+    return loaded;
+}
+
+fs::path prefix() {
+    const char* dir = std::getenv("VESK_WINE_PREFIX");
+    return dir ? fs::path(dir) : fs::path();
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// Every file under `dir`, as paths relative to it with '/' between the parts.
+std::set<std::string> filesUnder(const fs::path& dir) {
+    std::set<std::string> files;
+    if (!fs::exists(dir)) {
+        return files;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files.insert(fs::relative(entry.path(), dir).generic_string());
+        }
+    }
+    return files;
+}
+
+// The files under `dir` with their sizes and modification times: what a program wrote changes it.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> state;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        state[fs::relative(entry.path(), dir).generic_string()] = {
+            entry.is_regular_file() ? entry.file_size() : 0, entry.last_write_time()};
+    }
+    return state;
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Runs a command to its end; its exit status, or nullopt if it outlived `timeout`.
+std::optional<ExitStatus> run(const std::string& program, std::vector<std::string> args,
+                              Millis timeout, std::vector<std::string> environment = {},
+                              std::string log = {}) {
+    Process p = Process::start(program, StartOptions()
+                                            .withArgs(std::move(args))
+                                            .withEnvironment(std::move(environment))
+                                            .withLog(std::move(log)));
+    return p.wait(timeout);
+}
+
+// Waits until Wine's server for the test's prefix has ended, with every program in it: only then
+// is the registry written back to its files.
+void settleWine() {
+    const auto status = run("wineserver", {"-w"}, kWineEnd, {"WINEPREFIX=" + prefix().string()});
+    ASSERT_TRUE(status) << "Wine's server did not end";
+}
+
+// One registry key of a saved Wine registry file: its values as the file writes them.
+std::optional<std::map<std::string, std::string>> registryKey(const fs::path& file,
+                                                              const std::string& key) {
+    std::istringstream in(readFile(file));
+    std::string line;
+    std::optional<std::map<std::string, std::string>> values;
+    const std::string header = "[" + key + "]";
+    while (std::getline(in, line)) {
+        if (line.rfind('[', 0) == 0) {
+            if (values) {
+                break;
+            }
+            if (line.rfind(header, 0) == 0) {
+                values.emplace();
+            }
+            continue;
+        }
+        const auto eq = line.find("\"=");
+        if (values && line.rfind('"', 0) == 0 && eq != std::string::npos) {
+            (*values)[line.substr(1, eq - 1)] = line.substr(eq + 2);
+        }
+    }
+    return values;
+}
+
+// The Windows user of the prefix (its folder under C:\users).
+fs::path userFolder() {
+    for (const auto& entry : fs::directory_iterator(prefix() / "drive_c" / "users")) {
+        if (entry.path().filename() != "Public") {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
+// The game's main window: titled Vesk and transient for no window, of whichever process.
+class Game {
+  public:
+    explicit Game(Display& x) : x_(x) {}
+
+    void waitForBoard(Process& starter) {
+        const auto main = x_.waitForTopLevel(
+            [](const TopLevel& t) { return t.title == "Vesk" && t.transientFor == 0; }, kWineStart,
+            &starter);
+        ASSERT_TRUE(main) << "no window titled Vesk was mapped";
+        window_ = main->window;
+        pid_ = main->pid;
+        x_.focus(window_);
+        ASSERT_TRUE(waitFor([](const vesk::board::BoardView& b) {
+            for (int pos = 0; pos < vesk::layout::kCards; ++pos) {
+                if (b.look(pos) != Look::Back) {
+                    return false;
+                }
+            }
+            return true;
+        })) << "the ten card backs never appeared";
+    }
+
+    bool waitFor(const std::function<bool(const vesk::board::BoardView&)>& wanted,
+                 Millis timeout = 10s) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            const auto image =
+                x_.grab(window_, 0, 0, vesk::layout::kClientWidth, vesk::layout::kClientHeight);
+            if (wanted(reader().read(image))) {
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    void turnUp(int pos) {
+        const auto& r = vesk::layout::kCardRects[pos];
+        x_.click(window_, r.x + r.w / 2, r.y + r.h / 2);
+        ASSERT_TRUE(waitFor([pos](const auto& b) { return b.look(pos) == Look::Face; }))
+            << "card " << pos << " showed no face";
+    }
+
+    // Space presses the focused retire button; the box that says so is then dismissed by Return,
+    // given the keyboard first as a window manager would.
+    void retire() {
+        x_.tapKey("space");
+        std::optional<TopLevel> box;
+        const auto deadline = Clock::now() + 10s;
+        while (!box && Clock::now() < deadline) {
+            x_.pump(50ms);
+            for (const TopLevel& t : x_.mapped()) {
+                if (t.pid == pid_ && t.window != window_ && x_.isViewable(t.window)) {
+                    box = t;
+                }
+            }
+        }
+        ASSERT_TRUE(box) << "no message box after space";
+        x_.focus(box->window);
+        x_.tapKey("Return");
+    }
+
+    WindowId window() const { return window_; }
+
+  private:
+    Display& x_;
+    WindowId window_ = 0;
+    long pid_ = -1;
+};
+
+// --- The portable zip ----------------------------------------------------------------------------
+
+TEST(PortableZip, HoldsExactlyWhatTheProgramLoadsAndRunsFromAnyFolderWritingNothing) {
+    const fs::path unpacked = scratch / "somewhere else" / "games";
+    fs::remove_all(scratch / "somewhere else");
+    fs::create_directories(unpacked);
+    const auto unzipped = run("unzip", {"-q", zipFile.string(), "-d", unpacked.string()}, 60s);
+    ASSERT_TRUE(unzipped && unzipped->exitedWith(0)) << "unzip failed";
+
+    // One folder, Vesk/, with the program, its libraries and the licence texts.
+    std::set<std::string> libraries;
+    for (const std::string& file : filesUnder(unpacked)) {
+        ASSERT_EQ(file.rfind("Vesk/", 0), 0u) << file << " is outside the folder Vesk/";
+        const std::string inside = file.substr(5);
+        if (inside.rfind("licenses/", 0) == 0 || inside == "vesk.exe") {
+            continue;
+        }
+        EXPECT_EQ(lower(fs::path(inside).extension().string()), ".dll")
+            << inside << " is neither the program, a library nor a licence";
+        libraries.insert(lower(inside));
+    }
+    const fs::path folder = unpacked / "Vesk";
+    for (const char* licence : {"licenses/Vesk.txt", "licenses/Qt/LGPL-3.0-only.txt",
+                                "licenses/Qt/SOURCE.txt", "licenses/GPL-3.txt"}) {
+        EXPECT_TRUE(fs::exists(folder / licence)) << licence << " is missing";
+    }
+    const auto before = snapshot(folder);
+
+    // Start, turn a card (which reads a face), close: Wine's loader says which libraries came
+    // from where.
+    Display x;
+    const fs::path log = scratch / "zip-loaddll.log";
+    fs::remove(log);
+    Process vesk = Process::start(wineProgram.string(),
+                                  StartOptions()
+                                      .withArgs({(folder / "vesk.exe").string()})
+                                      .withEnvironment({"WINEDEBUG=+loaddll"})
+                                      .withLog(log.string()));
+    Game game(x);
+    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(vesk));
+    ASSERT_NO_FATAL_FAILURE(game.turnUp(0));
+    x.sendDeleteWindow(game.window());
+    const auto status = vesk.wait(kWineEnd);
+    ASSERT_TRUE(status) << "the program did not end after the close box";
+    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+
+    // Loaded L"Z:\\...\\Vesk\\platforms\\qwindows.dll" at 00000002A4A10000: native
+    const std::regex loaded(R"re(Loaded L"([^"]+)" at [0-9A-Fa-f]+: (native|builtin))re");
+    std::string windowsFolder = "z:" + folder.string();
+    std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+    windowsFolder = lower(windowsFolder) + "\\";
+    std::set<std::string> loadedFromFolder;
+    std::istringstream lines(readFile(log));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, loaded)) {
+            continue;
+        }
+        std::string path = lower(m[1].str());
+        // The log doubles each backslash.
+        path = std::regex_replace(path, std::regex(R"(\\\\)"), "\\");
+        if (path.rfind(windowsFolder, 0) == 0) {
+            std::string inside = path.substr(windowsFolder.size());
+            std::replace(inside.begin(), inside.end(), '\\', '/');
+            if (inside != "vesk.exe") {
+                loadedFromFolder.insert(inside);
+            }
+        } else {
+            EXPECT_EQ(m[2].str(), "builtin")
+                << path << " was loaded from outside the folder: the zip lacks it";
+        }
+    }
+    EXPECT_EQ(loadedFromFolder, libraries) << "the zip's libraries and those loaded differ";
+    for (const char* plugin :
+         {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll"}) {
+        EXPECT_TRUE(loadedFromFolder.count(plugin)) << plugin << " was not loaded";
+    }
+    EXPECT_EQ(snapshot(folder), before) << "the program changed its folder";
+}
+
+// --- The installer -------------------------------------------------------------------------------
+
+const char* const kUninstallKey =
+    R"(Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vesk)";
+
+TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace) {
+    // The prefix as it is before anything of Vesk comes near it.
+    const auto made = run(wineProgram.string(), {"cmd", "/c", "exit"}, kWineStart);
+    ASSERT_TRUE(made && made->exitedWith(0));
+    ASSERT_NO_FATAL_FAILURE(settleWine());
+    const fs::path drive = prefix() / "drive_c";
+    const std::set<std::string> filesBefore = filesUnder(drive);
+
+    const auto installed = run(wineProgram.string(), {setupFile.string(), "/S"}, 120s);
+    ASSERT_TRUE(installed) << "the silent install did not end";
+    EXPECT_TRUE(installed->exitedWith(0)) << installed->describe();
+    ASSERT_NO_FATAL_FAILURE(settleWine());
+
+    // Into %LOCALAPPDATA%\Programs\Vesk: the files of the zip and the uninstaller.
+    const fs::path user = userFolder();
+    ASSERT_FALSE(user.empty()) << "no user folder in the prefix";
+    const fs::path installDir = user / "AppData/Local/Programs/Vesk";
+    const fs::path unpacked = scratch / "installer-zip";
+    fs::remove_all(unpacked);
+    const auto unzipped = run("unzip", {"-q", zipFile.string(), "-d", unpacked.string()}, 60s);
+    ASSERT_TRUE(unzipped && unzipped->exitedWith(0));
+    std::set<std::string> expected = filesUnder(unpacked / "Vesk");
+    expected.insert("uninstall.exe");
+    EXPECT_EQ(filesUnder(installDir), expected);
+    const fs::path shortcut = user / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vesk.lnk";
+    EXPECT_TRUE(fs::exists(shortcut)) << "no Start-menu shortcut";
+
+    const auto entry = registryKey(prefix() / "user.reg", kUninstallKey);
+    ASSERT_TRUE(entry) << "no uninstall entry under HKCU";
+    const std::string dir = R"(C:\\users\\)" + user.filename().string() +
+                            R"(\\AppData\\Local\\Programs\\Vesk)";
+    const std::map<std::string, std::string> wanted = {
+        {"DisplayName", "\"Vesk\""},
+        {"DisplayVersion", "\"1.0.0.0\""},
+        {"Publisher", "\"The Vesk developers\""},
+        {"DisplayIcon", "\"\\\"" + dir + R"(\\vesk.exe\",0")"},
+        {"InstallLocation", "\"" + dir + "\""},
+        {"UninstallString", "\"\\\"" + dir + R"(\\uninstall.exe\"")"},
+        {"QuietUninstallString", "\"\\\"" + dir + R"(\\uninstall.exe\" /S")"},
+        {"NoModify", "dword:00000001"},
+        {"NoRepair", "dword:00000001"},
+    };
+    for (const auto& [name, value] : wanted) {
+        EXPECT_EQ(entry->count(name) ? entry->at(name) : "(missing)", value) << name;
+    }
+    ASSERT_TRUE(entry->count("EstimatedSize"));
+    const long sizeKiB = std::stol(entry->at("EstimatedSize").substr(6), nullptr, 16);
+    EXPECT_GT(sizeKiB, 5 * 1024) << "EstimatedSize is the installed size in KiB";
+
+    // The shortcut starts the game; space retires, Return ends it with status 0.
+    {
+        Display x;
+        Process starter = Process::start(
+            wineProgram.string(), StartOptions().withArgs({"start", "/wait", "/unix", shortcut.string()}));
+        Game game(x);
+        ASSERT_NO_FATAL_FAILURE(game.waitForBoard(starter));
+        ASSERT_NO_FATAL_FAILURE(game.retire());
+        const auto status = starter.wait(kWineEnd);
+        ASSERT_TRUE(status) << "the game started from the shortcut did not end";
+        EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+    }
+
+    // The silent uninstall that Apps & features would run.
+    const auto removed = run(wineProgram.string(),
+                             {(installDir / "uninstall.exe").string(), "/S"}, 120s);
+    ASSERT_TRUE(removed) << "the silent uninstall did not end";
+    EXPECT_TRUE(removed->exitedWith(0)) << removed->describe();
+    ASSERT_NO_FATAL_FAILURE(settleWine());  // the uninstaller finishes from a copy of itself
+
+    EXPECT_FALSE(fs::exists(installDir)) << "the install folder is left";
+    EXPECT_FALSE(fs::exists(shortcut)) << "the shortcut is left";
+    EXPECT_FALSE(registryKey(prefix() / "user.reg", kUninstallKey)) << "the uninstall entry is left";
+    for (const char* hive : {"user.reg", "system.reg"}) {
+        EXPECT_EQ(lower(readFile(prefix() / hive)).find("vesk"), std::string::npos)
+            << hive << " still names Vesk";
+    }
+    std::vector<std::string> left;
+    for (const std::string& file : filesUnder(drive)) {
+        if (!filesBefore.count(file) && lower(file).find("vesk") != std::string::npos) {
+            left.push_back(file);
+        }
+    }
+    EXPECT_TRUE(left.empty()) << "left behind: " << ::testing::PrintToString(left);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: vesk_windows_tests ZIP SETUP_EXE WINE_PROGRAM SCRATCH_DIR\n");
+        return 2;
+    }
+    zipFile = fs::absolute(argv[1]);
+    setupFile = fs::absolute(argv[2]);
+    wineProgram = fs::absolute(argv[3]);
+    scratch = fs::absolute(argv[4]);
+    fs::create_directories(scratch);
+    if (prefix().empty()) {
+        std::fprintf(stderr, "vesk_windows_tests: run me through with-wine-prefix\n");
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
