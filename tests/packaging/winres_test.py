@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads back what Explorer would show of the Windows program: the version record and the icon.
 RESOURCES is either the resource script (app/vesk.rc, as CMake writes it), compiled here with the
-MinGW resource compiler, or the built program itself (vesk.exe), whose resources the same tool
-extracts; the program must then also be a windowed one, opening no console.
+MinGW resource compiler, or the built program itself (vesk.exe), whose resource section is read
+here; the program must then also be a windowed one, opening no console.
 
     winres_test.py WINDRES RESOURCES ICO_FILE PROJECT_VERSION SCRATCH_DIR
 """
@@ -59,6 +59,49 @@ def read_res(data):
     return resources
 
 
+def read_pe_resources(image):
+    """The resources of a PE program as (type, name, language, bytes), from its resource
+    directory: three levels (type, name, language) down to the data."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    sections_count = struct.unpack_from("<H", image, pe + 6)[0]
+    optional_size = struct.unpack_from("<H", image, pe + 20)[0]
+    sections = []
+    for i in range(sections_count):
+        at = pe + 24 + optional_size + 40 * i
+        name = image[at:at + 8].rstrip(b"\0")
+        virtual_size, rva, raw_size, raw_offset = struct.unpack_from("<IIII", image, at + 8)
+        sections.append((name, rva, max(virtual_size, raw_size), raw_offset))
+    rsrc = [s for s in sections if s[0] == b".rsrc"]
+    if len(rsrc) != 1:
+        raise AssertionError("the program has no resource section")
+    _, base_rva, _, base = rsrc[0]
+
+    def file_offset(rva):
+        for _, start, size, raw in sections:
+            if start <= rva < start + size:
+                return raw + rva - start
+        raise AssertionError(f"RVA {rva:#x} is in no section")
+
+    def entries(directory):
+        named, ids = struct.unpack_from("<HH", image, base + directory + 12)
+        for i in range(named + ids):
+            name, target = struct.unpack_from("<II", image, base + directory + 16 + 8 * i)
+            if name & 0x80000000:
+                at = base + (name & 0x7FFFFFFF)
+                length = struct.unpack_from("<H", image, at)[0]
+                name = image[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+            yield name, target
+
+    resources = []
+    for rtype, names in entries(0):
+        for name, languages in entries(names & 0x7FFFFFFF):
+            for language, leaf in entries(languages & 0x7FFFFFFF):
+                rva, size = struct.unpack_from("<II", image, base + leaf)
+                start = file_offset(rva)
+                resources.append((rtype, name, language, image[start:start + size]))
+    return resources
+
+
 class VersionNode:
     """One block of a VS_VERSIONINFO tree: a key, a value and child blocks."""
 
@@ -104,15 +147,15 @@ class WindowsResourcesTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(dir=ARGS["scratch"]) as scratch:
             res_file = os.path.join(scratch, "vesk.res")
             if ARGS["rc"].endswith(".exe"):
-                subprocess.run([ARGS["windres"], "-O", "res", "-i", ARGS["rc"], "-o", res_file],
-                               check=True)
+                with open(ARGS["rc"], "rb") as f:
+                    cls.resources = read_pe_resources(f.read())
             else:
                 # Only the host preprocessor is needed: the script includes no Windows headers.
                 subprocess.run([ARGS["windres"], "--preprocessor=cpp",
                                 "--preprocessor-arg=-DRC_INVOKED", "-O", "res",
                                 "-i", ARGS["rc"], "-o", res_file], check=True)
-            with open(res_file, "rb") as f:
-                cls.resources = read_res(f.read())
+                with open(res_file, "rb") as f:
+                    cls.resources = read_res(f.read())
         with open(ARGS["ico"], "rb") as f:
             cls.ico = f.read()
 
