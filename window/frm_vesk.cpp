@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "assets/face_words.h"
 #include "window/accessibility.h"
 #include "window/announcer.h"
 #include "window/card_element.h"
@@ -42,13 +43,10 @@ QFont labelFont(qreal points) {
     return font;
 }
 
-// The two characters each face picture carries: value v + 5 holds the first half of a word,
-// value v the second, as drawn on the pictures.
-constexpr const char* kFaceWords[kCardCount] = {"一会", "風月", "知新", "転結", "伝心",
-                                                "一期", "花鳥", "温故", "起承", "以心"};
-
+// The two characters face picture `value` carries.
 QString faceWords(int value) {
-    return QString::fromUtf8(kFaceWords[value]);
+    const std::string_view half = halfOf(value);
+    return QString::fromUtf8(half.data(), static_cast<qsizetype>(half.size()));
 }
 
 QString cardName(int pos) {
