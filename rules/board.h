@@ -17,7 +17,8 @@ inline constexpr int kCardCount = 10;
 // The two labels the rules write to: Label1 counts the completed turns, Label3 comments on them.
 enum class LabelId { Label1, Label3 };
 
-// tmrReverse (500 ms) turns a missed pair back; tmrErase (1000 ms) removes a found pair.
+// tmrReverse turns a missed pair back, tmrErase removes a found pair, each one interval after it
+// is enabled (the intervals belong to the window's definition of the two timers).
 enum class TimerId { tmrReverse, tmrErase };
 
 // The two halves of the large reveal of a found pair: imgUp above, imgDown directly below.
