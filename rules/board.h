@@ -61,6 +61,23 @@ class Board {
 
     // The next number of the pseudo-random sequence, 0 <= r < 1, in single precision.
     virtual float nextRandom() = 0;
+
+    // What has just happened, told straight after the operations above that show it and before
+    // the counter and the comment are written, so that the window can put it into words for a
+    // screen reader. They change nothing on the board.
+
+    // The turn just closed on two cards that are not a pair, showing face values `firstValue`
+    // (the turn's first pick) and `secondValue`; tmrReverse now waits to turn them back.
+    virtual void turnMissed(int firstValue, int secondValue) = 0;
+
+    // The turn just closed on a pair: the reveal shows its word, `upperValue` above
+    // `upperValue - 5`, and tmrErase now waits to remove it.
+    virtual void pairFound(int upperValue) = 0;
+
+    // The pair on cards `firstPos` (the turn's first pick) and `secondPos`, whose word the reveal
+    // showed with `upperValue` on top, has just left the board with the reveal. Told before the
+    // last pair's message.
+    virtual void pairRemoved(int firstPos, int secondPos, int upperValue) = 0;
 };
 
 }  // namespace vesk

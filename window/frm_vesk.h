@@ -2,10 +2,7 @@
 // rules' Board operations on them, and turns clicks and timer ticks into the rule operations.
 #pragma once
 
-#include <QList>
-#include <QPair>
 #include <QPixmap>
-#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -55,6 +52,10 @@ class FrmVesk : public QWidget, public Board {
     void endProgram() override;
     void seedRandom() override;
     float nextRandom() override;
+    // What happened, put into words for a screen reader.
+    void turnMissed(int firstValue, int secondValue) override;
+    void pairFound(int upperValue) override;
+    void pairRemoved(int firstPos, int secondPos, int upperValue) override;
 
   signals:
     // The game is over: the program must end now (the entry point quits the event loop).
@@ -82,8 +83,6 @@ class FrmVesk : public QWidget, public Board {
     // A focused card that was removed hands the focus on to the next card on the board, or to
     // the button when none is left.
     void settleFocus();
-    // Card `pos` no longer lies face up.
-    void faceDown(int pos);
 
     GameState state_;
     bool ended_ = false;
@@ -109,11 +108,6 @@ class FrmVesk : public QWidget, public Board {
 
     Announcer* announcer_ = nullptr;
     int focusLeft_ = -1;  // a removed card that had the focus, until settleFocus() moves it
-    // The cards lying face up, (position, face value) in the order they were turned up: the
-    // announcement of a miss names both halves.
-    QList<QPair<int, int>> faceUp_;
-    QString revealWords_[2];  // the two halves of the word the reveal shows, upper first
-    QStringList removedNow_;  // the cards the pair now leaving took, for its announcement
 };
 
 }  // namespace vesk
