@@ -49,8 +49,9 @@ QString faceWords(int value) {
     return QString::fromUtf8(half.data(), static_cast<qsizetype>(half.size()));
 }
 
+// "カード1" to "カード10", counted round the ring as drawn.
 QString cardName(int pos) {
-    return QStringLiteral("カード%1").arg(pos + 1);
+    return QStringLiteral("カード%1").arg(ringPlace(pos) + 1);
 }
 
 // "カード3「知新」": the card and the face it shows, as the announcements say it.
@@ -268,11 +269,11 @@ void FrmVesk::build() {
     label3_->setAccessibleName(accessibleLabelName(LabelId::Label3, QString()));
     cmdRetire_->setAccessibleName(cmdRetire_->text());
 
-    // Tab goes from card 1 to card 10, then to the button.
-    for (int i = 0; i + 1 < kCardCount; ++i) {
-        setTabOrder(imgFace_[i], imgFace_[i + 1]);
+    // Tab goes round the ring from card 1 to card 10, then to the button.
+    for (int place = 0; place + 1 < kCardCount; ++place) {
+        setTabOrder(imgFace_[kRing[place]], imgFace_[kRing[place + 1]]);
     }
-    setTabOrder(imgFace_[kCardCount - 1], cmdRetire_);
+    setTabOrder(imgFace_[kRing[kCardCount - 1]], cmdRetire_);
 
     announcer_ = new Announcer(this);
     announcer_->lower();
@@ -326,8 +327,9 @@ void FrmVesk::deliver(const std::function<void()>& op) {
 }
 
 CardElement* FrmVesk::nextCardOnBoard(int from, int direction) const {
+    const int place = ringPlace(from);
     for (int k = 1; k < kCardCount; ++k) {
-        CardElement* card = imgFace_[(from + direction * k + kCardCount * k) % kCardCount];
+        CardElement* card = imgFace_[kRing[(place + direction * k + kCardCount * k) % kCardCount]];
         if (!card->isHidden()) {
             return card;
         }

@@ -75,8 +75,8 @@ class FrmVesk : public QWidget, public Board {
     // Runs a rule operation unless the game is already over; then moves the focus off a card the
     // operation removed and announces what the operation changed on the board.
     void deliver(const std::function<void()>& op);
-    // The card still on the board that comes next after card `from` in `direction` (+1 or -1),
-    // round the ring of positions 0 to 9; none when no other card is left.
+    // The card still on the board that comes next after card `from` in `direction` (+1
+    // clockwise, -1 counter-clockwise) round the ring as drawn; none when no other card is left.
     CardElement* nextCardOnBoard(int from, int direction) const;
     // An arrow key on card `from`: the focus moves to the next card on the board that way.
     void stepFocus(int from, int direction);

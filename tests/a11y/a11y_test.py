@@ -241,6 +241,7 @@ class AccessibleGameTest(unittest.TestCase):
 
     def test_whole_game_by_accessible_actions_ends_with_the_completion_box(self):
         game = self.game
+        self.assertEqual(game.frame.getRole(), pyatspi.ROLE_FRAME)
         self.assertEqual(len(game.cards), 10)
         for card in game.cards.values():
             self.assertEqual(card.getRole(), pyatspi.ROLE_PUSH_BUTTON)

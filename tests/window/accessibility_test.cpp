@@ -23,13 +23,24 @@ class AccessibilityTest : public WindowFixture {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(element<QWidget>(name));
             return a ? a->text(QAccessible::Name) : QStringLiteral("<none>");
         };
+        // The window itself is a frame to assistive technology (AT-SPI's name for the Window
+        // role), named by its title.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frm.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesk"));
         QCOMPARE(said("imgFace(0)"), QStringLiteral("カード1 裏向き"));
+        // The cards are counted round the ring as drawn, clockwise from the top-left card.
+        const std::vector<int> ring = ringAsDrawn();
+        for (std::size_t place = 0; place < ring.size(); ++place) {
+            QCOMPARE(said(QStringLiteral("imgFace(%1)").arg(ring[place])),
+                     QStringLiteral("カード%1 裏向き").arg(place + 1));
+        }
         QCOMPARE(said("cmdRetire"), QStringLiteral("リタイヤ"));
         QCOMPARE(said("Label2"), QStringLiteral("めくった回数が少ないといいね。"));
         clickCard(3);
         QCOMPARE(said("imgFace(3)"), QStringLiteral("カード4 表「転結」"));
         clickCard(8);
-        QCOMPARE(said("imgFace(8)"), QStringLiteral("カード9 表「起承」"));
+        QCOMPARE(said("imgFace(8)"), QStringLiteral("カード7 表「起承」"));
         QCOMPARE(said("imgUp"), QStringLiteral("見つけたペア「起承」"));
         QCOMPARE(said("imgDown"), QStringLiteral("見つけたペア「転結」"));
         QCOMPARE(said("Label1"), QStringLiteral("めくった回数 1"));
@@ -110,7 +121,7 @@ class AccessibilityTest : public WindowFixture {
         clickCard(6);
         QCOMPARE(announcer->lastAnnouncement(),
                  QStringLiteral(
-                     "カード7「花鳥」、はずれ「知新」「花鳥」、めくった回数 1、がんばってー。"));
+                     "カード9「花鳥」、はずれ「知新」「花鳥」、めくった回数 1、がんばってー。"));
         settle();
         QCOMPARE(said.count(), 2);
         clickCard(7);
@@ -127,7 +138,7 @@ class AccessibilityTest : public WindowFixture {
         clickCard(5);
         clickCard(3);
         QCOMPARE(announcer->lastAnnouncement(),
-                 QStringLiteral("ペア「一期一会」 カード1とカード6 取り除かれた、めくった回数 3、"
+                 QStringLiteral("ペア「一期一会」 カード1とカード10 取り除かれた、めくった回数 3、"
                                 "カード4「転結」"));
         clickCard(8);
         settle();
@@ -143,7 +154,7 @@ class AccessibilityTest : public WindowFixture {
         QCOMPARE(said.count(), 10 + 2 * 3 - 1);
         QCOMPARE(announcer->lastAnnouncement(),
                  QStringLiteral(
-                     "カード10「以心」、ペア「以心伝心」、めくった回数 6、パーフェクトペース！？"));
+                     "カード6「以心」、ペア「以心伝心」、めくった回数 6、パーフェクトペース！？"));
     }
 };
 

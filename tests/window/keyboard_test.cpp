@@ -16,7 +16,10 @@ class KeyboardTest : public WindowFixture {
   private slots:
     void cleanup() { frm.reset(); }
 
-    // The keyboard around the board; the deal is in order, so card i+1 is imgFace(i).
+    // The keyboard around the board. The cards are counted round the ring as drawn, clockwise
+    // from the top-left card: cards 1 to 5 are imgFace(0) to imgFace(4) along the top and down to
+    // the right end, cards 6 to 10 are imgFace(9) to imgFace(5) back along the bottom and up the
+    // left side. The deal is in order, so imgFace(i) holds face value i.
     void keysMoveTheFocusAndPick_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("focus");
@@ -34,7 +37,7 @@ class KeyboardTest : public WindowFixture {
         QTest::newRow("Tab from the button goes round to card 1") << "TTTTTTTTTTTT"
                                                                   << "imgFace(0)" << -1;
         QTest::newRow("Shift+Tab from the button to card 10") << "S "
-                                                              << "imgFace(9)" << 9;
+                                                              << "imgFace(5)" << 5;
         QTest::newRow("Shift+Tab from card 1 to the button") << "TS"
                                                              << "cmdRetire" << -1;
         QTest::newRow("Right and Down go round") << "TRD"
@@ -44,16 +47,25 @@ class KeyboardTest : public WindowFixture {
         QTest::newRow("Right from card 10 to card 1") << "SR "
                                                       << "imgFace(0)" << 0;
         QTest::newRow("Left from card 1 to card 10") << "TL "
-                                                     << "imgFace(9)" << 9;
+                                                     << "imgFace(5)" << 5;
+        QTest::newRow("Right from the right end goes on down the right side") << "TTTTTR"
+                                                                              << "imgFace(9)" << -1;
+        QTest::newRow("Right along the bottom goes leftwards") << "TTTTTRR"
+                                                               << "imgFace(8)" << -1;
+        QTest::newRow("Tab from card 5 to card 6 below it") << "TTTTTT"
+                                                            << "imgFace(9)" << -1;
+        QTest::newRow("Left from card 1 to card 10 just below it, not across the board")
+            << "TL"
+            << "imgFace(5)" << -1;
         // The button keeps Qt's own arrows, which step along the Tab order as the cards' do.
         QTest::newRow("Right from the button to card 1") << "R"
                                                          << "imgFace(0)" << -1;
         QTest::newRow("Down from the button to card 1") << "D"
                                                         << "imgFace(0)" << -1;
         QTest::newRow("Left from the button to card 10") << "L"
-                                                         << "imgFace(9)" << -1;
+                                                         << "imgFace(5)" << -1;
         QTest::newRow("Up from the button to card 10") << "U"
-                                                       << "imgFace(9)" << -1;
+                                                       << "imgFace(5)" << -1;
     }
 
     void keysMoveTheFocusAndPick() {
@@ -87,12 +99,12 @@ class KeyboardTest : public WindowFixture {
         QTest::addColumn<QString>("focus");
         QTest::newRow("Tab skips card 1") << "T"
                                           << "imgFace(1)";
-        QTest::newRow("Right skips card 6") << "TTTTR"
-                                            << "imgFace(6)";
-        QTest::newRow("Left skips card 6") << "SLLLL"
-                                           << "imgFace(4)";
-        QTest::newRow("Left from card 2 wraps past card 1") << "TL"
-                                                            << "imgFace(9)";
+        QTest::newRow("Shift+Tab skips card 10") << "S"
+                                                 << "imgFace(6)";
+        QTest::newRow("Right skips cards 10 and 1") << "SR"
+                                                    << "imgFace(1)";
+        QTest::newRow("Left from card 2 wraps past cards 1 and 10") << "TL"
+                                                                    << "imgFace(6)";
         QTest::newRow("Shift+Tab skips card 1") << "SSSSSSSSS"
                                                 << "cmdRetire";
     }
@@ -101,39 +113,81 @@ class KeyboardTest : public WindowFixture {
         QFETCH(QString, keys);
         QFETCH(QString, focus);
         open();
-        clickCard(0);
-        clickCard(5);
+        clickCard(0);  // card 1
+        clickCard(5);  // card 10
         settle();
         QVERIFY(!element<QWidget>("imgFace(0)")->isVisible());
         type(keys);
         QCOMPARE(focused(), focus);
     }
 
-    // The focused card leaves with its pair: the focus goes on to the next card on the board,
-    // whether the pair leaves on its timer or because a pick settled it early.
+    // The focused card leaves with its pair: the focus goes on to the next card on the board
+    // clockwise, whether the pair leaves on its timer or because a pick settled it early.
     void focusMovesOnFromARemovedCard_data() {
+        QTest::addColumn<int>("partner");   // picked first, by a click
+        QTest::addColumn<QString>("keys");  // focus and pick its partner
         QTest::addColumn<bool>("waitForTheTimer");
-        QTest::newRow("removal on the timer") << true;
-        QTest::newRow("removal settled by the next pick") << false;
+        QTest::addColumn<int>("next");   // the card that then has the focus and the frame
+        QTest::addColumn<int>("other");  // a card left on the board without the frame
+        // Card 8 (imgFace(7)), then card 3 (imgFace(2)): the focus goes on to card 4.
+        QTest::newRow("removal on the timer") << 7 << "TTT " << true << 3 << 4;
+        QTest::newRow("removal settled by the next pick") << 7 << "TTT " << false << 3 << 4;
+        // Card 6 (imgFace(9)), then card 5 (imgFace(4)) at the right end: on past card 6 to
+        // card 7 (imgFace(8)), not across the board to imgFace(5).
+        QTest::newRow("from the right end on down the right side")
+            << 9 << "TTTTT " << true << 8 << 5;
     }
 
     void focusMovesOnFromARemovedCard() {
+        QFETCH(int, partner);
+        QFETCH(QString, keys);
         QFETCH(bool, waitForTheTimer);
+        QFETCH(int, next);
+        QFETCH(int, other);
         open();
-        clickCard(7);  // card 8: face value 7
-        type("TTT ");  // card 3: value 2, its partner; the focus is on it
+        clickCard(partner);
+        type(keys);
         QCOMPARE(frm->state().pending, Pending::Removal);
+        const int focusedCard = frm->state().secondPos;
         if (waitForTheTimer) {
             settle();
         } else {
             clickCard(0);
             QCOMPARE(frm->state().firstPos, 0);
         }
-        QVERIFY(!element<QWidget>("imgFace(2)")->isVisible());
-        QCOMPARE(focused(), QStringLiteral("imgFace(3)"));
-        // The frame went with it: card 4 draws it, nothing else does.
-        QVERIFY(screen().copy(cardRect(3)) != scaled(back(), QSize(67, 73)));
-        QCOMPARE(screen().copy(cardRect(4)), scaled(back(), QSize(67, 73)));
+        QVERIFY(!element<QWidget>(QStringLiteral("imgFace(%1)").arg(focusedCard))->isVisible());
+        QCOMPARE(focused(), QStringLiteral("imgFace(%1)").arg(next));
+        // The frame went with it: the next card draws it, the others do not.
+        QVERIFY(screen().copy(cardRect(next)) != scaled(back(), QSize(67, 73)));
+        QCOMPARE(screen().copy(cardRect(other)), scaled(back(), QSize(67, 73)));
+    }
+
+    // Tab, Shift+Tab and the arrows go round the ring as the player sees it, clockwise from the
+    // top-left card, whatever order the definition lists the cards in.
+    void keysFollowTheRingAsDrawn() {
+        open();
+        const std::vector<int> ring = ringAsDrawn();
+        auto card = [&ring](std::size_t place) {
+            return QStringLiteral("imgFace(%1)").arg(ring.at(place % ring.size()));
+        };
+        for (std::size_t place = 0; place < ring.size(); ++place) {
+            type("T");
+            QCOMPARE(focused(), card(place));
+        }
+        type("T");
+        QCOMPARE(focused(), QStringLiteral("cmdRetire"));
+        for (std::size_t place = ring.size(); place > 0; --place) {
+            type("S");
+            QCOMPARE(focused(), card(place - 1));
+        }
+        for (std::size_t place = 1; place <= ring.size(); ++place) {
+            type("R");
+            QCOMPARE(focused(), card(place));
+        }
+        for (std::size_t place = ring.size(); place > 0; --place) {
+            type("L");
+            QCOMPARE(focused(), card(place - 1));
+        }
     }
 
     // The last pair is picked from the keyboard: the focus is on the button before the box opens.
@@ -148,7 +202,7 @@ class KeyboardTest : public WindowFixture {
         }
         type("T");  // card 5, value 4: the first card left
         QCOMPARE(focused(), QStringLiteral("imgFace(4)"));
-        type(" R ");  // card 10, value 9: the last pair
+        type(" R ");  // card 6, imgFace(9), value 9: the last pair
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(box.seen, 1);
         QCOMPARE(box.text, QStringLiteral("おつかれさま"));

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "tests/driver/layout.h"
 #include "window/frm_vesk.h"
@@ -43,6 +44,12 @@ class MessageCatcher : public QObject {
 QRect cardRect(int i);
 // A place of the layout as a rectangle.
 QRect rectOf(const layout::Rect& r);
+
+// The cards round the ring as the player sees it, worked out from the layout rather than taken
+// from the window: from the card nearest the window's top-left corner, clockwise on the screen
+// round the centre of Label1, which the ring surrounds. Element n is the index of the card at
+// place n, the card a screen reader calls "カード(n + 1)".
+std::vector<int> ringAsDrawn();
 
 // The proportional Japanese gothics the game's text may be set in.
 extern const QStringList kGothics;
