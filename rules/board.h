@@ -17,7 +17,8 @@ inline constexpr int kCardCount = 10;
 // The two labels the rules write to: Label1 counts the completed turns, Label3 comments on them.
 enum class LabelId { Label1, Label3 };
 
-// tmrReverse (500 ms) turns a missed pair back; tmrErase (1000 ms) removes a found pair.
+// tmrReverse turns a missed pair back, tmrErase removes a found pair, each one interval after it
+// is enabled (the intervals belong to the window's definition of the two timers).
 enum class TimerId { tmrReverse, tmrErase };
 
 // The two halves of the large reveal of a found pair: imgUp above, imgDown directly below.
@@ -60,6 +61,23 @@ class Board {
 
     // The next number of the pseudo-random sequence, 0 <= r < 1, in single precision.
     virtual float nextRandom() = 0;
+
+    // What has just happened, told straight after the operations above that show it and before
+    // the counter and the comment are written, so that the window can put it into words for a
+    // screen reader. They change nothing on the board.
+
+    // The turn just closed on two cards that are not a pair, showing face values `firstValue`
+    // (the turn's first pick) and `secondValue`; tmrReverse now waits to turn them back.
+    virtual void turnMissed(int firstValue, int secondValue) = 0;
+
+    // The turn just closed on a pair: the reveal shows its word, `upperValue` above
+    // `upperValue - 5`, and tmrErase now waits to remove it.
+    virtual void pairFound(int upperValue) = 0;
+
+    // The pair on cards `firstPos` (the turn's first pick) and `secondPos`, whose word the reveal
+    // showed with `upperValue` on top, has just left the board with the reveal. Told before the
+    // last pair's message.
+    virtual void pairRemoved(int firstPos, int secondPos, int upperValue) = 0;
 };
 
 }  // namespace vesk

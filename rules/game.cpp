@@ -16,6 +16,11 @@ int toPosition(float scaled) {
     return static_cast<int>(std::nearbyint(scaled));
 }
 
+// The face value that carries the first half of the word `value` belongs to.
+int upperOf(int value) {
+    return value >= 5 ? value : value + 5;
+}
+
 void flipBack(GameState& s, Board& board) {
     board.showBack(s.firstPos);
     board.showBack(s.secondPos);
@@ -31,6 +36,7 @@ bool removePair(GameState& s, Board& board) {
     board.setRevealVisible(RevealId::imgUp, false);
     board.setRevealVisible(RevealId::imgDown, false);
     board.setTimerEnabled(TimerId::tmrErase, false);
+    board.pairRemoved(s.firstPos, s.secondPos, upperOf(s.cards[s.firstPos]));
     s.pending = Pending::None;
     s.pairsLeft -= 1;
     if (s.pairsLeft != 0) {
@@ -42,11 +48,12 @@ bool removePair(GameState& s, Board& board) {
 }
 
 void revealPair(Board& board, int value) {
-    const int upper = value >= 5 ? value : value + 5;
+    const int upper = upperOf(value);
     board.showReveal(RevealId::imgUp, upper);
     board.showReveal(RevealId::imgDown, upper - 5);
     board.setRevealVisible(RevealId::imgUp, true);
     board.setRevealVisible(RevealId::imgDown, true);
+    board.pairFound(upper);
 }
 
 }  // namespace
@@ -122,6 +129,7 @@ void onFaceClick(GameState& s, Board& board, int pos) {
     } else {
         board.setTimerEnabled(TimerId::tmrReverse, true);
         s.pending = Pending::FlipBack;
+        board.turnMissed(s.cards[s.firstPos], s.cards[pos]);
     }
     s.turns += 1;
     board.setCaption(LabelId::Label1, std::to_string(s.turns));

@@ -6,6 +6,8 @@
 
 #include "window/announcer.h"
 #include "window/card_element.h"
+#include "window/frm_vesk.h"
+#include "window/picture_element.h"
 
 namespace vesk {
 
@@ -86,26 +88,26 @@ class LabelAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     QString caption() const { return static_cast<QLabel*>(widget())->text(); }
 };
 
-// Only the game window's own elements get these; every other widget keeps Qt's own interface.
-QAccessibleInterface* veskAccessible(const QString& className, QObject* object) {
-    if (!object || !object->isWidgetType()) {
-        return nullptr;
+// The game window is a frame, and its own elements get the interfaces above; every other widget
+// keeps Qt's own interface. Chosen by type, so that a renamed class keeps its interface or fails
+// to build.
+QAccessibleInterface* veskAccessible(const QString&, QObject* object) {
+    if (auto* window = qobject_cast<FrmVesk*>(object)) {
+        return new QAccessibleWidget(window, QAccessible::Window);
     }
-    const QObject* parent = object->parent();
-    if (!parent || parent->objectName() != QLatin1String("frmVesk")) {
-        return nullptr;
+    if (auto* card = qobject_cast<CardElement*>(object)) {
+        return new CardAccessible(card);
     }
-    if (className == QLatin1String("vesk::CardElement")) {
-        return new CardAccessible(static_cast<CardElement*>(object));
+    if (auto* picture = qobject_cast<PictureElement*>(object)) {
+        return new PictureAccessible(picture);
     }
-    if (className == QLatin1String("vesk::PictureElement")) {
-        return new PictureAccessible(static_cast<QWidget*>(object));
+    if (auto* announcer = qobject_cast<Announcer*>(object)) {
+        return new QAccessibleWidget(announcer, QAccessible::Notification);
     }
-    if (className == QLatin1String("vesk::Announcer")) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
-    }
-    if (className == QLatin1String("QLabel")) {
-        return new LabelAccessible(static_cast<QLabel*>(object));
+    // The counter, the instruction and the comment; a message box's labels stay Qt's.
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label && qobject_cast<FrmVesk*>(label->parentWidget())) {
+        return new LabelAccessible(label);
     }
     return nullptr;
 }

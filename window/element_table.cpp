@@ -1,5 +1,6 @@
 #include "window/element_table.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vesk {
@@ -93,6 +94,10 @@ QRect ElementDef::pixelRect() const {
 
 std::span<const ElementDef> elementTable() {
     return kElements;
+}
+
+int ringPlace(int index) {
+    return static_cast<int>(std::find(kRing.begin(), kRing.end(), index) - kRing.begin());
 }
 
 }  // namespace vesk

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <optional>
 #include <span>
 
@@ -52,5 +53,14 @@ struct ElementDef {
 
 // All elements of frmVesk in the order of the definition.
 std::span<const ElementDef> elementTable();
+
+// The cards as the player sees them round the ring, clockwise from the top-left card: along the
+// top, down the right side, back along the bottom and up the left side. kRing[n] is the index of
+// the card at place n. The keyboard goes round the ring in this order and the cards are named by
+// their place in it ("カード1" is place 0); the rules keep the definition's indexes.
+inline constexpr std::array<int, 10> kRing{0, 1, 2, 3, 4, 9, 8, 7, 6, 5};
+
+// The place of card `index` (imgFace(index)) in kRing.
+int ringPlace(int index);
 
 }  // namespace vesk

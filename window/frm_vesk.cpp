@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "assets/face_words.h"
 #include "window/accessibility.h"
 #include "window/announcer.h"
 #include "window/card_element.h"
@@ -46,22 +47,25 @@ QFont labelFont(qreal points) {
     return font;
 }
 
-// The two characters each face picture carries: value v + 5 holds the first half of a word,
-// value v the second, as drawn on the pictures.
-constexpr const char* kFaceWords[kCardCount] = {"一会", "風月", "知新", "転結", "伝心",
-                                                "一期", "花鳥", "温故", "起承", "以心"};
-
+// The two characters face picture `value` carries.
 QString faceWords(int value) {
-    return QString::fromUtf8(kFaceWords[value]);
+    const std::string_view half = halfOf(value);
+    return QString::fromUtf8(half.data(), static_cast<qsizetype>(half.size()));
 }
 
+// "カード1" to "カード10", counted round the ring as drawn.
 QString cardName(int pos) {
-    return QStringLiteral("カード%1").arg(pos + 1);
+    return QStringLiteral("カード%1").arg(ringPlace(pos) + 1);
 }
 
 // "カード3「知新」": the card and the face it shows, as the announcements say it.
 QString cardWithFace(int pos, int value) {
     return cardName(pos) + QStringLiteral("「%1」").arg(faceWords(value));
+}
+
+// "ペア「温故知新」": the word of a found pair.
+QString pairWord(int upperValue) {
+    return QStringLiteral("ペア「%1%2」").arg(faceWords(upperValue), faceWords(upperValue - 5));
 }
 
 // What a screen reader says for the counter and the comment line.
@@ -271,11 +275,11 @@ void FrmVesk::build() {
     label3_->setAccessibleName(accessibleLabelName(LabelId::Label3, QString()));
     cmdRetire_->setAccessibleName(cmdRetire_->text());
 
-    // Tab goes from card 1 to card 10, then to the button.
-    for (int i = 0; i + 1 < kCardCount; ++i) {
-        setTabOrder(imgFace_[i], imgFace_[i + 1]);
+    // Tab goes round the ring from card 1 to card 10, then to the button.
+    for (int place = 0; place + 1 < kCardCount; ++place) {
+        setTabOrder(imgFace_[kRing[place]], imgFace_[kRing[place + 1]]);
     }
-    setTabOrder(imgFace_[kCardCount - 1], cmdRetire_);
+    setTabOrder(imgFace_[kRing[kCardCount - 1]], cmdRetire_);
 
     announcer_ = new Announcer(this);
     announcer_->lower();
@@ -330,8 +334,9 @@ void FrmVesk::deliver(const std::function<void()>& op) {
 }
 
 CardElement* FrmVesk::nextCardOnBoard(int from, int direction) const {
+    const int place = ringPlace(from);
     for (int k = 1; k < kCardCount; ++k) {
-        CardElement* card = imgFace_[(from + direction * k + kCardCount * k) % kCardCount];
+        CardElement* card = imgFace_[kRing[(place + direction * k + kCardCount * k) % kCardCount]];
         if (!card->isHidden()) {
             return card;
         }
@@ -371,23 +376,16 @@ void FrmVesk::stopTimers() {
     tmrErase_->stop();
 }
 
-void FrmVesk::faceDown(int pos) {
-    faceUp_.removeIf([pos](const QPair<int, int>& up) { return up.first == pos; });
-}
-
 void FrmVesk::showFace(int pos, int value) {
     imgFace_.at(pos)->setPicture(imgReverse_.at(value)->picture());
     imgFace_[pos]->setAccessibleName(cardName(pos) +
                                      QStringLiteral(" 表「%1」").arg(faceWords(value)));
-    faceDown(pos);
-    faceUp_.append({pos, value});
     announcer_->add(cardWithFace(pos, value));
 }
 
 void FrmVesk::showBack(int pos) {
     imgFace_.at(pos)->setPicture(imgVesk_->picture());
     imgFace_[pos]->setAccessibleName(cardName(pos) + QStringLiteral(" 裏向き"));
-    faceDown(pos);
     // Not announced: the miss was, half a second ago, and a screen reader cuts off what it is
     // saying for each new announcement.
 }
@@ -403,35 +401,16 @@ void FrmVesk::setCardVisible(int pos, bool visible) {
     card->setVisible(visible);
     if (!visible) {
         card->setAccessibleName(cardName(pos) + QStringLiteral(" 取り除かれた"));
-        faceDown(pos);
-        removedNow_.append(cardName(pos));
     }
 }
 
 void FrmVesk::showReveal(RevealId half, int value) {
-    revealWords_[half == RevealId::imgUp ? 0 : 1] = faceWords(value);
     reveal(half)->setPicture(imgReverse_.at(value)->picture());
     reveal(half)->setAccessibleName(QStringLiteral("見つけたペア「%1」").arg(faceWords(value)));
 }
 
 void FrmVesk::setRevealVisible(RevealId half, bool visible) {
-    const bool shown = !reveal(half)->isHidden();
     reveal(half)->setVisible(visible);
-    // The two halves come and go together: the word is announced once when it shows up, and
-    // once more with the cards and the count when the pair leaves the board (a second after
-    // the turn's announcement, which that may have cut off).
-    if (half != RevealId::imgDown || visible == shown) {
-        return;
-    }
-    const QString word = QStringLiteral("ペア「%1%2」").arg(revealWords_[0], revealWords_[1]);
-    if (visible) {
-        announcer_->add(word);
-    } else if (!removedNow_.isEmpty()) {
-        announcer_->add(word + QLatin1Char(' ') + removedNow_.join(QStringLiteral("と")) +
-                        QStringLiteral(" 取り除かれた、") +
-                        accessibleLabelName(LabelId::Label1, label1_->text()));
-    }
-    removedNow_.clear();
 }
 
 void FrmVesk::setCaption(LabelId label, std::string_view text) {
@@ -445,17 +424,29 @@ void FrmVesk::setCaption(LabelId label, std::string_view text) {
 }
 
 void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {
-    // A miss is the turn that leaves its two cards to be turned back.
-    if (id == TimerId::tmrReverse && enabled && faceUp_.size() == 2) {
-        announcer_->add(QStringLiteral("はずれ「%1」「%2」")
-                            .arg(faceWords(faceUp_[0].second), faceWords(faceUp_[1].second)));
-    }
     QTimer* t = timer(id);
     if (!enabled) {
         t->stop();
     } else if (!t->isActive()) {
         t->start();
     }
+}
+
+void FrmVesk::turnMissed(int firstValue, int secondValue) {
+    announcer_->add(
+        QStringLiteral("はずれ「%1」「%2」").arg(faceWords(firstValue), faceWords(secondValue)));
+}
+
+// The word is said as it shows up, and again with the cards and the count when the pair leaves
+// the board (a second after the turn's announcement, which that may have cut off).
+void FrmVesk::pairFound(int upperValue) {
+    announcer_->add(pairWord(upperValue));
+}
+
+void FrmVesk::pairRemoved(int firstPos, int secondPos, int upperValue) {
+    announcer_->add(pairWord(upperValue) + QLatin1Char(' ') + cardName(firstPos) +
+                    QStringLiteral("と") + cardName(secondPos) + QStringLiteral(" 取り除かれた、") +
+                    accessibleLabelName(LabelId::Label1, label1_->text()));
 }
 
 // In this game a message always comes just before the end of the program, so no timer may

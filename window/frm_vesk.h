@@ -2,10 +2,7 @@
 // rules' Board operations on them, and turns clicks and timer ticks into the rule operations.
 #pragma once
 
-#include <QList>
-#include <QPair>
 #include <QPixmap>
-#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -55,6 +52,10 @@ class FrmVesk : public QWidget, public Board {
     void endProgram() override;
     void seedRandom() override;
     float nextRandom() override;
+    // What happened, put into words for a screen reader.
+    void turnMissed(int firstValue, int secondValue) override;
+    void pairFound(int upperValue) override;
+    void pairRemoved(int firstPos, int secondPos, int upperValue) override;
 
   signals:
     // The game is over: the program must end now (the entry point quits the event loop).
@@ -74,16 +75,14 @@ class FrmVesk : public QWidget, public Board {
     // Runs a rule operation unless the game is already over; then moves the focus off a card the
     // operation removed and announces what the operation changed on the board.
     void deliver(const std::function<void()>& op);
-    // The card still on the board that comes next after card `from` in `direction` (+1 or -1),
-    // round the ring of positions 0 to 9; none when no other card is left.
+    // The card still on the board that comes next after card `from` in `direction` (+1
+    // clockwise, -1 counter-clockwise) round the ring as drawn; none when no other card is left.
     CardElement* nextCardOnBoard(int from, int direction) const;
     // An arrow key on card `from`: the focus moves to the next card on the board that way.
     void stepFocus(int from, int direction);
     // A focused card that was removed hands the focus on to the next card on the board, or to
     // the button when none is left.
     void settleFocus();
-    // Card `pos` no longer lies face up.
-    void faceDown(int pos);
 
     GameState state_;
     bool ended_ = false;
@@ -109,11 +108,6 @@ class FrmVesk : public QWidget, public Board {
 
     Announcer* announcer_ = nullptr;
     int focusLeft_ = -1;  // a removed card that had the focus, until settleFocus() moves it
-    // The cards lying face up, (position, face value) in the order they were turned up: the
-    // announcement of a miss names both halves.
-    QList<QPair<int, int>> faceUp_;
-    QString revealWords_[2];  // the two halves of the word the reveal shows, upper first
-    QStringList removedNow_;  // the cards the pair now leaving took, for its announcement
 };
 
 }  // namespace vesk

@@ -24,12 +24,12 @@ from gi.repository import GLib
 
 WITH_XVFB = VESK = SNAPSHOT = NEXT_PICKS = REFERENCE = None
 
-# The first two characters of each word, on the upper card, and the last two, on the lower one.
-WORDS = {"一期": "一会", "花鳥": "風月", "温故": "知新", "起承": "転結", "以心": "伝心"}
-PARTNER = {**WORDS, **{lower: upper for upper, lower in WORDS.items()}}
-# The face value of each half, as the game deals them: value v + 5 is the upper half of value v.
-FACE_VALUE = {word: value for value, word in enumerate(
-    ["一会", "風月", "知新", "転結", "伝心", "一期", "花鳥", "温故", "起承", "以心"])}
+# The five words. Word w's first two characters are on the card of face value w + 5, its last
+# two on the card of value w.
+WORDS = ["一期一会", "花鳥風月", "温故知新", "起承転結", "以心伝心"]
+FACE_VALUE = {**{word[:2]: w + 5 for w, word in enumerate(WORDS)},
+              **{word[2:]: w for w, word in enumerate(WORDS)}}
+PARTNER = {**{word[:2]: word[2:] for word in WORDS}, **{word[2:]: word[:2] for word in WORDS}}
 
 CARD_NAME = re.compile(r"^カード(\d+) (裏向き|表「(..)」|取り除かれた)$")
 
@@ -241,6 +241,7 @@ class AccessibleGameTest(unittest.TestCase):
 
     def test_whole_game_by_accessible_actions_ends_with_the_completion_box(self):
         game = self.game
+        self.assertEqual(game.frame.getRole(), pyatspi.ROLE_FRAME)
         self.assertEqual(len(game.cards), 10)
         for card in game.cards.values():
             self.assertEqual(card.getRole(), pyatspi.ROLE_PUSH_BUTTON)

@@ -37,12 +37,16 @@ struct Model {
     int pairsLeft = 5;
     bool ended = false;
     std::string message;
+    // What the rules should have told the board of the current event, as the recorder logs it.
+    std::vector<std::string> told;
 
     explicit Model(const std::array<int, kCardCount>& dealt) : cards(dealt) { onBoard.fill(true); }
 
     void settle() {
         if (waiting && waiting->kind == Kind::Removal) {
             onBoard[waiting->a] = onBoard[waiting->b] = false;
+            told.push_back("pair removed " + std::to_string(waiting->a) + " " +
+                           std::to_string(waiting->b) + " (" + upperOf(waiting->a) + ")");
             if (--pairsLeft == 0) {
                 ended = true;
                 message = "おつかれさま";
@@ -65,8 +69,16 @@ struct Model {
             ++turns;
             const bool match = cards[p] == partner(cards[*open]);
             waiting = Waiting{match ? Kind::Removal : Kind::FlipBack, *open, p};
+            told.push_back(match ? "pair found " + upperOf(p)
+                                 : "turn missed " + std::to_string(cards[*open]) + " " +
+                                       std::to_string(cards[p]));
             open.reset();
         }
+    }
+
+    // The face value of the first half of the word the card at `p` carries half of.
+    std::string upperOf(int p) const {
+        return std::to_string(std::max(cards[p], partner(cards[p])));
     }
 
     std::array<bool, kCardCount> faceUp() const {
@@ -147,6 +159,23 @@ struct Model {
     if (b.callsAfterEnd != 0) {
         return ::testing::AssertionFailure() << "the board was used after the end";
     }
+    std::vector<std::string> told;
+    for (const std::string& line : b.log) {
+        if (line.starts_with("turn ") || line.starts_with("pair ")) {
+            told.push_back(line);
+        }
+    }
+    if (told != m.told) {
+        auto lines = [](const std::vector<std::string>& v) {
+            std::string text;
+            for (const std::string& line : v) {
+                text += " [" + line + "]";
+            }
+            return text;
+        };
+        return ::testing::AssertionFailure()
+               << "the rules told" << lines(told) << ", expected" << lines(m.told);
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -212,6 +241,9 @@ TEST(Model, RandomGamesKeepTheBoardConsistentAndWinnable) {
             }
             ++events;
             ASSERT_TRUE(agrees(m, b, s)) << "after event " << events;
+            // The log and what should have been told start afresh for each event.
+            b.take();
+            m.told.clear();
             ASSERT_GE(s.turns, oldTurns);
             ASSERT_LE(s.pairsLeft, oldPairs);
             ASSERT_LT(s.turns, 100'000) << "the game does not end";

@@ -66,6 +66,7 @@ TEST(Pick, MatchInEitherOrderRevealsUpperHalfOnTop) {
                                       "imgDown <- 2",
                                       "imgUp on",
                                       "imgDown on",
+                                      "pair found 7",
                                       "caption Label1 \"1\"",
                                       "caption Label3 \"がんばってー。\"",
                                   }));
@@ -81,6 +82,7 @@ TEST(Pick, MismatchIsCountedLikeAMatchAndLeavesBothFacesUp) {
                                   "face 0 <- 5",
                                   "face 3 <- 1",
                                   "tmrReverse on",
+                                  "turn missed 5 1",
                                   "caption Label1 \"1\"",
                                   "caption Label3 \"がんばってー。\"",
                               }));

@@ -1,5 +1,6 @@
-// A Board that keeps what the window would show and a log of every call as short text lines,
-// so a test can state an expected sequence in a few lines and a failure tells the whole story.
+// A Board that keeps what the window would show and a log of every call (operations and
+// notifications alike) as short text lines, so a test can state an expected sequence in a few
+// lines and a failure tells the whole story.
 #pragma once
 
 #include <array>
@@ -103,6 +104,16 @@ class RecordingBoard : public Board {
         }
         ++draws;
         return random ? random() : 0.0f;
+    }
+
+    // The notifications read "turn missed 2 6", "pair found 7", "pair removed 7 2 (7)".
+    void turnMissed(int firstValue, int secondValue) override {
+        note("turn missed " + std::to_string(firstValue) + " " + std::to_string(secondValue));
+    }
+    void pairFound(int upperValue) override { note("pair found " + std::to_string(upperValue)); }
+    void pairRemoved(int firstPos, int secondPos, int upperValue) override {
+        note("pair removed " + std::to_string(firstPos) + " " + std::to_string(secondPos) + " (" +
+             std::to_string(upperValue) + ")");
     }
 
   private:

@@ -28,8 +28,8 @@ TEST(Removal, TakesThePairAndTheRevealOffTogether) {
     g.clicks("72");
     g.board.take();
     g.eraseTimer();
-    EXPECT_EQ(g.board.take(),
-              (Log{"hide 7", "hide 2", "imgUp off", "imgDown off", "tmrErase off"}));
+    EXPECT_EQ(g.board.take(), (Log{"hide 7", "hide 2", "imgUp off", "imgDown off", "tmrErase off",
+                                   "pair removed 7 2 (7)"}));
     EXPECT_EQ(g.state.pairsLeft, 4);
     EXPECT_EQ(g.board.label(LabelId::Label1), "1");
 }
@@ -47,7 +47,7 @@ TEST(Removal, OnlyTheFifthPairEndsTheGame) {
     g.board.take();
     g.eraseTimer();
     EXPECT_EQ(g.board.take(), (Log{"hide 5", "hide 9", "imgUp off", "imgDown off", "tmrErase off",
-                                   "message \"おつかれさま\"", "end"}));
+                                   "pair removed 5 9 (7)", "message \"おつかれさま\"", "end"}));
     EXPECT_EQ(g.state.pairsLeft, 0);
     EXPECT_EQ(g.board.messages, Log{"おつかれさま"});
     for (bool v : g.board.visible) {
@@ -131,19 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "27",
                                  4,
                                  {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off",
-                                  "face 4 <- 4"},
+                                  "pair removed 2 7 (7)", "face 4 <- 4"},
                                  -1,
                                  4},
                       EarlyClick{"RemovalThenRemovedCard",
                                  "27",
                                  7,
-                                 {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off"},
+                                 {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off",
+                                  "pair removed 2 7 (7)"},
                                  0,
                                  4},
                       EarlyClick{"RemovalThenOtherRemovedCard",
                                  "27",
                                  2,
-                                 {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off"},
+                                 {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off",
+                                  "pair removed 2 7 (7)"},
                                  0,
                                  4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -154,7 +156,7 @@ TEST(EarlyClick, DuringTheLastRemovalEndsTheGameAndPicksNothing) {
     g.board.take();
     g.click(4);
     EXPECT_EQ(g.board.take(), (Log{"hide 4", "hide 9", "imgUp off", "imgDown off", "tmrErase off",
-                                   "message \"おつかれさま\"", "end"}));
+                                   "pair removed 4 9 (9)", "message \"おつかれさま\"", "end"}));
     EXPECT_EQ(g.board.messages.size(), 1u);
 }
 

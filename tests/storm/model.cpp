@@ -1,6 +1,7 @@
 #include "model.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <utility>
@@ -37,17 +38,28 @@ std::int8_t targetAt(const Hypothesis& h, int x, int y) {
     return kOnNothing;
 }
 
-// The next card still on the board after `from` (-1: before card 0) in the direction `step`,
-// going round when `wrap`; kOnButton when there is none.
+// The cards in the order the keyboard goes round them: the ring as drawn, clockwise on the screen
+// from the top-left card (along the top, down the right side, back along the bottom, up the left
+// side). kRing[n] is the board position of the (n+1)th card.
+constexpr std::array<int, kCards> kRing{0, 1, 2, 3, 4, 9, 8, 7, 6, 5};
+
+// The place of the card at `pos` in kRing.
+int ringPlace(int pos) {
+    return static_cast<int>(std::find(kRing.begin(), kRing.end(), pos) - kRing.begin());
+}
+
+// The next card still on the board after ring place `from` (-1: before the first card, kCards:
+// after the last) in the direction `step`, going round when `wrap`; kOnButton when there is none.
 std::int8_t nextOnBoard(const Hypothesis& h, int from, int step, bool wrap) {
     for (int k = 1; k <= kCards; ++k) {
-        int pos = from + step * k;
+        int place = from + step * k;
         if (wrap) {
-            pos = (pos % kCards + kCards) % kCards;
-        } else if (pos < 0 || pos >= kCards) {
+            place = (place % kCards + kCards) % kCards;
+        } else if (place < 0 || place >= kCards) {
             break;
         }
-        if (pos != from && !isGone(h, pos)) {
+        const int pos = kRing[static_cast<std::size_t>(place)];
+        if (place != from && !isGone(h, pos)) {
             return static_cast<std::int8_t>(pos);
         }
     }
@@ -58,13 +70,15 @@ std::int8_t focusAfter(const Hypothesis& h, FocusKey key) {
     const bool onButton = h.focus == kOnButton;
     switch (key) {
         case FocusKey::Tab:
-            return nextOnBoard(h, onButton ? -1 : h.focus, +1, false);
+            return nextOnBoard(h, onButton ? -1 : ringPlace(h.focus), +1, false);
         case FocusKey::BackTab:
-            return nextOnBoard(h, onButton ? kCards : h.focus, -1, false);
+            return nextOnBoard(h, onButton ? kCards : ringPlace(h.focus), -1, false);
         case FocusKey::Next:
-            return onButton ? focusAfter(h, FocusKey::Tab) : nextOnBoard(h, h.focus, +1, true);
+            return onButton ? focusAfter(h, FocusKey::Tab)
+                            : nextOnBoard(h, ringPlace(h.focus), +1, true);
         case FocusKey::Previous:
-            return onButton ? focusAfter(h, FocusKey::BackTab) : nextOnBoard(h, h.focus, -1, true);
+            return onButton ? focusAfter(h, FocusKey::BackTab)
+                            : nextOnBoard(h, ringPlace(h.focus), -1, true);
     }
     return h.focus;
 }
@@ -122,7 +136,7 @@ void resolvePending(Hypothesis& h) {
         if (h.focus != kOnButton && isGone(h, h.focus)) {
             // On to the next card round the ring; when the last pair has gone the closing box
             // takes the keyboard, and the focus behind it no longer matters.
-            h.focus = h.completed ? kOnButton : nextOnBoard(h, h.focus, +1, true);
+            h.focus = h.completed ? kOnButton : nextOnBoard(h, ringPlace(h.focus), +1, true);
         }
     }
     h.pending = Pending::None;

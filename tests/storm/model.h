@@ -36,9 +36,9 @@ enum class DoubleClick : std::uint8_t { No, Maybe, Yes };
 // Where the keyboard focus is, when not on a card (0 to 9): the retire button, as at start.
 inline constexpr std::int8_t kOnButton = -1;
 
-// The keys that move the focus. Tab and Shift+Tab walk from card 1 to card 10 and on to the
-// button, round and round; the arrows go round the ring of cards (from the button they go as Tab
-// and Shift+Tab do). Removed cards are passed over.
+// The keys that move the focus. Tab and Shift+Tab walk round the ring as drawn, clockwise from the
+// top-left card, and on to the button, round and round; the arrows go round the ring (from the
+// button they go as Tab and Shift+Tab do). Removed cards are passed over.
 enum class FocusKey : std::uint8_t { Tab, BackTab, Next, Previous };
 
 // What a left press lands on, when not a card (0 to 9).

@@ -237,10 +237,13 @@ TEST(StormModel, FocusKeysMoveTheFocusAsTheWindowDoes) {
         {"start: the button", {}, "", kOnButton},
         {"Tab from the button to card 1", {}, "T", 0},
         {"Tab past card 10 to the button", {}, "TTTTTTTTTTT", kOnButton},
-        {"Shift+Tab from the button to card 10", {}, "S", 9},
+        {"Shift+Tab from the button to card 10, left of card 1", {}, "S", 5},
         {"Shift+Tab from card 1 to the button", {}, "TS", kOnButton},
+        {"Tab goes clockwise: from the right end of the top down the right side", {}, "TTTTTT", 9},
         {"the arrows go round the ring", {}, "SN", 0},
-        {"and back", {}, "TP", 9},
+        {"and back", {}, "TP", 5},
+        {"the arrows go clockwise: down the right side", {}, "TTTTTN", 9},
+        {"and along the bottom from right to left", {}, "TTTTTNN", 8},
         {"an arrow on the button goes as Tab", {}, "N", 0},
         {"Tab passes over removed cards", {0}, "T", 1},
         {"an arrow passes over removed cards", {0, 1, 2, 3}, "TN", 9},
@@ -272,11 +275,11 @@ TEST(StormModel, FocusKeysMoveTheFocusAsTheWindowDoes) {
 TEST(StormModel, KeyPicksTheFocusedCardAndTheFocusOutlivesItsRemoval) {
     Model m;
     ASSERT_TRUE(m.learn(openDeal()));
-    m.moveFocus(FocusKey::BackTab);  // card 10, face 9
+    m.moveFocus(FocusKey::Tab);  // card 1, face 0
     ASSERT_TRUE(m.focusSurelyOnCard());
     m.pressFocused();
-    pick(m, 4);  // its partner: the pair waits for its removal
-    // Until the timer has fired the focus may still be on card 10, or already on card 1.
+    pick(m, 5);  // its partner: the pair waits for its removal
+    // Until the timer has fired the focus may still be on card 1, or already on card 2.
     std::set<int> focus;
     for (const Hypothesis& h : m.hypotheses()) {
         focus.insert(h.focus);
@@ -285,18 +288,18 @@ TEST(StormModel, KeyPicksTheFocusedCardAndTheFocusOutlivesItsRemoval) {
     for (const Hypothesis& h : m.hypotheses()) {
         focus.insert(h.focus);
     }
-    EXPECT_EQ(focus, (std::set<int>{0, 1, 9})) << m.describe();
+    EXPECT_EQ(focus, (std::set<int>{0, 1, 2})) << m.describe();
     // At rest the frame tells which: the arrow came after the removal.
     m.timersFired();
-    ASSERT_TRUE(m.keepFocus(1)) << m.describe();
+    ASSERT_TRUE(m.keepFocus(2)) << m.describe();
     EXPECT_FALSE(m.keepFocus(7));
-    // Card 2 is under the reveal once 3 and 8 are found, and a key picks it all the same.
+    // Card 3 is under the reveal once 3 and 8 are found, and a key picks it all the same.
     pick(m, 3);
     pick(m, 8);
     m.pressFocused();
     for (const Hypothesis& h : m.hypotheses()) {
-        EXPECT_EQ(h.open, 1) << m.describe();
-        EXPECT_EQ(h.gone, mask({4, 9, 3, 8})) << m.describe();
+        EXPECT_EQ(h.open, 2) << m.describe();
+        EXPECT_EQ(h.gone, mask({0, 5, 3, 8})) << m.describe();
     }
 }
 

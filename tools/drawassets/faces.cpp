@@ -9,8 +9,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include <jpeglib.h>
+
+#include "assets/face_words.h"
 
 namespace drawassets {
 namespace {
@@ -27,16 +30,13 @@ constexpr double kThickening = 0.028;
 }  // namespace
 
 QList<Face> allFaces() {
-    struct Word {
-        const char16_t* text;
-        QColor colour;
-    };
-    const std::array<Word, 5> words{{
-        {u"一期一会", QColor(0x9E, 0xC8, 0xF2)},  // blue
-        {u"花鳥風月", QColor(0xF6, 0xA8, 0x6E)},  // orange
-        {u"温故知新", QColor(0xAE, 0xDB, 0x9C)},  // green
-        {u"起承転結", QColor(0xF3, 0xE3, 0x6C)},  // yellow
-        {u"以心伝心", QColor(0xC8, 0xC8, 0xC8)},  // grey
+    // The background of each word of vesk::kWords, in its order.
+    const std::array<QColor, 5> colours{{
+        QColor(0x9E, 0xC8, 0xF2),  // blue
+        QColor(0xF6, 0xA8, 0x6E),  // orange
+        QColor(0xAE, 0xDB, 0x9C),  // green
+        QColor(0xF3, 0xE3, 0x6C),  // yellow
+        QColor(0xC8, 0xC8, 0xC8),  // grey
     }};
     const std::array<QSize, 10> sizes{{{111, 117},
                                        {113, 113},
@@ -50,11 +50,10 @@ QList<Face> allFaces() {
                                        {114, 114}}};
     QList<Face> faces;
     for (int value = 0; value < 10; ++value) {
-        const Word& word = words[size_t(value % 5)];
-        const QString text = QString::fromUtf16(word.text);
-        const bool upper = value >= 5;
-        faces.append(
-            {value, sizes[size_t(value)], upper ? text.left(2) : text.mid(2, 2), word.colour});
+        const std::string_view half = vesk::halfOf(value);
+        faces.append({value, sizes[size_t(value)],
+                      QString::fromUtf8(half.data(), qsizetype(half.size())),
+                      colours[size_t(value % 5)]});
     }
     return faces;
 }
