@@ -174,6 +174,10 @@ void FrmVesk::build() {
     setWindowTitle(QStringLiteral("Vesk"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+#ifdef Q_OS_WIN
+    // A fixed single border: Windows draws no sizing frame and offers no resize cursor.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+#endif
     setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     setFocusPolicy(Qt::NoFocus);
     QPalette palette = this->palette();

@@ -137,14 +137,15 @@ void Display::pump(Millis timeout, int alsoFd) {
     }
 }
 
-// A window wholly outside the screen is nothing anyone sees, and no window of the program under
-// test: Wine keeps such 1x1 windows at (-1, -1) mapped for its own housekeeping.
+// Left out: a window wholly outside the screen, which nobody sees, and one already destroyed
+// when its map is read, whose owner can no longer be told. Wine maps such 1x1 windows at
+// (-1, -1) for its own housekeeping, some only for a moment.
 void Display::handleMap(WindowId window) {
     XWindowAttributes a{};
     ErrorTrap trap(dpy_);
-    if (XGetWindowAttributes(dpy_, window, &a) != 0 && !trap.failed() &&
-        (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= WidthOfScreen(a.screen) ||
-         a.y >= HeightOfScreen(a.screen))) {
+    const bool exists = XGetWindowAttributes(dpy_, window, &a) != 0 && !trap.failed();
+    if (!exists || a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= WidthOfScreen(a.screen) ||
+        a.y >= HeightOfScreen(a.screen)) {
         return;
     }
     mapped_.push_back(describe(window));

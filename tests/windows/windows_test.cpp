@@ -149,10 +149,11 @@ class Game {
   public:
     explicit Game(Display& x) : x_(x) {}
 
-    void waitForBoard(Process& starter) {
+    // `program`, when given, is the game's own process: its end cuts the wait short.
+    void waitForBoard(Process* program) {
         const auto main = x_.waitForTopLevel(
             [](const TopLevel& t) { return t.title == "Vesk" && t.transientFor == 0; }, kWineStart,
-            &starter);
+            program);
         ASSERT_TRUE(main) << "no window titled Vesk was mapped";
         window_ = main->window;
         pid_ = main->pid;
@@ -254,7 +255,7 @@ TEST(PortableZip, HoldsExactlyWhatTheProgramLoadsAndRunsFromAnyFolderWritingNoth
                                       .withEnvironment({"WINEDEBUG=+loaddll"})
                                       .withLog(log.string()));
     Game game(x);
-    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(vesk));
+    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
     ASSERT_NO_FATAL_FAILURE(game.turnUp(0));
     x.sendDeleteWindow(game.window());
     const auto status = vesk.wait(kWineEnd);
@@ -350,17 +351,18 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     const long sizeKiB = std::stol(entry->at("EstimatedSize").substr(6), nullptr, 16);
     EXPECT_GT(sizeKiB, 5 * 1024) << "EstimatedSize is the installed size in KiB";
 
-    // The shortcut starts the game; space retires, Return ends it with status 0.
+    // The shortcut starts the game, as a click on it in the Start menu does (the shell opens
+    // the link and starts its program, which is not a child of the opener, so its exit status
+    // is not to be had here: the end-to-end tests check that); space retires and Return ends it.
     {
         Display x;
-        Process starter = Process::start(
-            wineProgram.string(), StartOptions().withArgs({"start", "/wait", "/unix", shortcut.string()}));
+        const auto opened = run(wineProgram.string(), {"start", "/unix", shortcut.string()}, kWineStart);
+        ASSERT_TRUE(opened && opened->exitedWith(0)) << "the shortcut could not be opened";
         Game game(x);
-        ASSERT_NO_FATAL_FAILURE(game.waitForBoard(starter));
+        ASSERT_NO_FATAL_FAILURE(game.waitForBoard(nullptr));
         ASSERT_NO_FATAL_FAILURE(game.retire());
-        const auto status = starter.wait(kWineEnd);
-        ASSERT_TRUE(status) << "the game started from the shortcut did not end";
-        EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+        ASSERT_NO_FATAL_FAILURE(settleWine());  // every program of the prefix has ended
+        EXPECT_FALSE(x.isViewable(game.window())) << "the game's window is still up";
     }
 
     // The silent uninstall that Apps & features would run.
@@ -374,8 +376,11 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     EXPECT_FALSE(fs::exists(shortcut)) << "the shortcut is left";
     EXPECT_FALSE(registryKey(prefix() / "user.reg", kUninstallKey)) << "the uninstall entry is left";
     for (const char* hive : {"user.reg", "system.reg"}) {
-        EXPECT_EQ(lower(readFile(prefix() / hive)).find("vesk"), std::string::npos)
-            << hive << " still names Vesk";
+        const std::string text = readFile(prefix() / hive);
+        const auto at = lower(text).find("vesk");
+        EXPECT_EQ(at, std::string::npos)
+            << hive << " still names Vesk, in "
+            << text.substr(text.rfind('[', at), std::min<std::size_t>(300, at - text.rfind('[', at) + 80));
     }
     std::vector<std::string> left;
     for (const std::string& file : filesUnder(drive)) {
