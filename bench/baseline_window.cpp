@@ -5,13 +5,16 @@
 // It also answers clicks, so that the benchmark can measure what Qt itself costs between an X
 // click and a repaint reaching the screen, and how late a PreciseTimer repaint lands: a left
 // click paints a 67x73 square where Vesk's first card lies, a right click likewise; the square
-// goes away 500 ms (left) or 1000 ms (right) later. None of this runs before the first click.
+// goes away after the game's flip-back delay (left) or its removal delay (right). None of this runs
+// before the first click.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+
+#include "layout.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ class BaselineWindow : public QWidget {
         }
         shown_ = (shown_ + 1) % static_cast<int>(kColors.size());
         update(kSquare);
-        clear_.start(left ? 500 : 1000);
+        clear_.start(left ? vesk::layout::kFlipBackDelay : vesk::layout::kRemovalDelay);
     }
 
     void paintEvent(QPaintEvent*) override {

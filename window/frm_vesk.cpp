@@ -2,9 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QIcon>
-#include <QIconEngine>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -21,31 +18,13 @@
 #include "window/announcer.h"
 #include "window/card_element.h"
 #include "window/element_table.h"
+#include "window/label_font.h"
 #include "window/picture_element.h"
+#include "window/program_icon.h"
 
 namespace vesk {
 
 namespace {
-
-// The labels' font, "ＭＳ Ｐゴシック", is rarely present outside Windows. Where it is missing,
-// Windows' own Japanese gothics come next, then the proportional Japanese gothics of Linux;
-// left to itself, fontconfig would set the text in a Latin font with the Japanese glyphs
-// borrowed from a fixed-pitch one.
-QFont labelFont(qreal points) {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-                      QStringLiteral("MS UI Gothic"), QStringLiteral("Yu Gothic"),
-                      QStringLiteral("Meiryo"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
-                      QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    return font;
-}
 
 // The two characters face picture `value` carries.
 QString faceWords(int value) {
@@ -106,53 +85,6 @@ class PlainFaceStyle : public QProxyStyle {
     }
 };
 
-// The window icon at every size the desktop asks for. Each size is read when it is asked for
-// and not kept: the X window icon takes all of them once, and keeping them all decoded would
-// cost a third of a megabyte for pictures that are hardly ever drawn again.
-class ProgramIconEngine : public QIconEngine {
-  public:
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        QList<QSize> sizes;
-        for (int side : kSides) {
-            sizes.append(QSize(side, side));
-        }
-        return sizes;
-    }
-
-    // The smallest drawing at least as large as asked for, reduced if need be; above the
-    // largest, the largest as it is (an icon may come smaller than asked, never larger, and a
-    // 2x screen asks for twice every size).
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
-        const int wanted = std::max(size.width(), size.height());
-        int side = kSides.back();
-        for (int candidate : kSides) {
-            if (candidate >= wanted) {
-                side = candidate;
-                break;
-            }
-        }
-        QImageReader reader(QStringLiteral(":/vesk/vesk-%1.png").arg(side), "png");
-        reader.setAutoDetectImageFormat(false);
-        if (side > wanted) {
-            reader.setScaledSize(QSize(side, side).scaled(size, Qt::KeepAspectRatio));
-        }
-        return QPixmap::fromImageReader(&reader);
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        const qreal ratio = painter->device()->devicePixelRatioF();
-        QPixmap shown = pixmap(rect.size() * ratio, mode, state);
-        shown.setDevicePixelRatio(ratio);
-        painter->drawPixmap(rect.topLeft(), shown);
-    }
-
-    QIconEngine* clone() const override { return new ProgramIconEngine; }
-
-  private:
-    static constexpr std::array<int, 7> kSides{16, 24, 32, 48, 64, 128, 256};
-};
-
 QString faceFile(int value, const char* suffix) {
     return QStringLiteral(":/vesk/face%1%2.jpg").arg(value).arg(QLatin1String(suffix));
 }
@@ -184,7 +116,7 @@ void FrmVesk::build() {
     palette.setColor(QPalette::Window, kWindowColor);
     setPalette(palette);
     setAutoFillBackground(true);
-    setWindowIcon(QIcon(new ProgramIconEngine));
+    giveProgramIcon(*this);
 
     back_ = Picture(QStringLiteral(":/vesk/back.bmp"), QStringLiteral(":/vesk/back@2x.bmp"), "bmp");
 
@@ -304,24 +236,14 @@ void FrmVesk::start() {
     cmdRetire_->setFocus(Qt::OtherFocusReason);
 }
 
-// Asked for a list of families, Qt hands each one that is not installed to fontconfig's
-// fallback search (a sort of every installed font) before it tries the next, which held the
-// first frame back by a few milliseconds. The window has been asked onto the screen and nothing
-// is painted yet: the Japanese text keeps just the first family of its list that is installed
-// and can draw Japanese, which is the font the list asks for. (Being installed is not enough:
-// Wine, for one, answers to "MS PGothic" with a Latin font.)
+// The window has been asked onto the screen and nothing is painted yet: the Japanese text keeps
+// just the first family of its list that is installed and can draw Japanese (see
+// withFirstInstalledFamily).
 void FrmVesk::settleFonts() {
     const QStringList installed = QFontDatabase::families(QFontDatabase::Japanese);
     for (QWidget* w : {static_cast<QWidget*>(label1_), static_cast<QWidget*>(label2_),
                        static_cast<QWidget*>(label3_), static_cast<QWidget*>(cmdRetire_)}) {
-        QFont font = w->font();
-        for (const QString& family : font.families()) {
-            if (installed.contains(family, Qt::CaseInsensitive)) {
-                font.setFamilies({family});
-                w->setFont(font);
-                break;
-            }
-        }
+        w->setFont(withFirstInstalledFamily(w->font(), installed));
     }
 }
 

@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace vesk::xdriver;
+using namespace vesk::process;
 
 std::string crashingProgram;
 

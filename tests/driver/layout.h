@@ -1,10 +1,12 @@
-// Where the game window's elements are, in client-area pixels, and how face values pair up: what
-// the end-to-end tests, the storm and the benchmark need to aim their clicks and to read the board
-// back from the screen. Written down here on its own, not taken from the window's code, so that a
-// window that strays from it fails the tests.
+// Where the game window's elements are, in client-area pixels, how face values pair up, and how
+// long a closed turn waits: what the end-to-end tests, the storm and the benchmark need to aim
+// their clicks, to read the board back from the screen and to time what it shows. Written down
+// here on its own, not taken from the window's code, so that a window that strays from it fails
+// the tests.
 #pragma once
 
 #include <array>
+#include <chrono>
 
 namespace vesk::layout {
 
@@ -59,5 +61,10 @@ constexpr int partnerOf(int value) {
 constexpr int colourOf(int value) {
     return value % 5;
 }
+
+// A miss turns back (tmrReverse) and a found pair leaves the board (tmrErase) this long after the
+// turn's second pick.
+inline constexpr std::chrono::milliseconds kFlipBackDelay{500};
+inline constexpr std::chrono::milliseconds kRemovalDelay{1000};
 
 }  // namespace vesk::layout

@@ -11,7 +11,7 @@ bool halvesOfOneWord(int a, int b) {
 Picks nextPicks(const Memory& seen, std::uint16_t available, int open, const Pairs& pairs) {
     const auto isAvailable = [&](int pos) { return pos >= 0 && (available & (1u << pos)) != 0; };
     // Where the partner of what `pos` showed was seen, -1 if nowhere.
-    const auto partnerOf = [&](int pos) {
+    const auto partnerPlace = [&](int pos) {
         if (seen[pos] < 0) {
             return -1;
         }
@@ -34,14 +34,14 @@ Picks nextPicks(const Memory& seen, std::uint16_t available, int open, const Pai
     }
     const int anyFirst = any.empty() ? -1 : any.front();
     if (open >= 0) {
-        const int partner = partnerOf(open);
+        const int partner = partnerPlace(open);
         if (isAvailable(partner)) {
             return {partner, -1};
         }
         return {unseen.empty() ? anyFirst : unseen.front(), -1};
     }
     for (int pos : any) {
-        const int partner = partnerOf(pos);
+        const int partner = partnerPlace(pos);
         if (isAvailable(partner)) {
             return {pos, partner};
         }

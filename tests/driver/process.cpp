@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace vesk::xdriver {
+namespace vesk::process {
 
 namespace {
 
@@ -230,4 +230,4 @@ std::optional<Resident> Process::resident() const {
     return seen ? std::optional<Resident>(r) : std::nullopt;
 }
 
-}  // namespace vesk::xdriver
+}  // namespace vesk::process

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace vesk::xdriver {
+namespace vesk::process {
 
 using Millis = std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
@@ -122,4 +122,4 @@ struct ProgramEnded : std::runtime_error {
     ExitStatus status;
 };
 
-}  // namespace vesk::xdriver
+}  // namespace vesk::process

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     }
     try {
         using namespace vesk::xdriver;
+        using namespace vesk::process;
         const VirtualServer server;
         std::vector<std::string> environment = {"DISPLAY=" + server.display()};
         std::string runtime;

@@ -235,7 +235,7 @@ TopLevel Display::describe(WindowId mappedWindow) {
 }
 
 std::optional<TopLevel> Display::waitForTopLevel(const std::function<bool(const TopLevel&)>& match,
-                                                 Millis timeout, Process* program) {
+                                                 Millis timeout, process::Process* program) {
     const auto deadline = Clock::now() + timeout;
     std::size_t checked = 0;
     for (;;) {
@@ -246,7 +246,7 @@ std::optional<TopLevel> Display::waitForTopLevel(const std::function<bool(const 
         }
         if (program != nullptr) {
             if (const auto status = program->status()) {
-                throw ProgramEnded("its window", *status);
+                throw process::ProgramEnded("its window", *status);
             }
         }
         const auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
@@ -260,8 +260,8 @@ std::optional<TopLevel> Display::waitForTopLevel(const std::function<bool(const 
     }
 }
 
-std::optional<TopLevel> Display::waitForMainWindow(Process& program, const std::string& title,
-                                                   Millis timeout) {
+std::optional<TopLevel> Display::waitForMainWindow(process::Process& program,
+                                                   const std::string& title, Millis timeout) {
     const pid_t pid = program.pid();
     return waitForTopLevel(
         [&](const TopLevel& top) {
@@ -270,7 +270,7 @@ std::optional<TopLevel> Display::waitForMainWindow(Process& program, const std::
         timeout, &program);
 }
 
-std::optional<TopLevel> Display::waitForMessageBox(Process& program, WindowId main,
+std::optional<TopLevel> Display::waitForMessageBox(process::Process& program, WindowId main,
                                                    Millis timeout) {
     const pid_t pid = program.pid();
     const std::string mainTitle = title(main);

@@ -19,6 +19,10 @@ struct _XDisplay;
 
 namespace vesk::xdriver {
 
+// The driver's clock and waits are those of the programs it starts.
+using process::Clock;
+using process::Millis;
+
 using WindowId = unsigned long;   // an X window id (Xlib's Window)
 using KeySymbol = unsigned long;  // an X keysym (Xlib's KeySym)
 
@@ -94,15 +98,16 @@ class Display {
     // The first top-level, already mapped or mapped within `timeout`, that `match` accepts.
     // When `program` is given and ends meanwhile, throws ProgramEnded at once.
     std::optional<TopLevel> waitForTopLevel(const std::function<bool(const TopLevel&)>& match,
-                                            Millis timeout, Process* program = nullptr);
+                                            Millis timeout, process::Process* program = nullptr);
     // The program's main window: titled `title`, of `program`, transient for no window. Throws
     // ProgramEnded as soon as the program ends without it.
-    std::optional<TopLevel> waitForMainWindow(Process& program, const std::string& title,
+    std::optional<TopLevel> waitForMainWindow(process::Process& program, const std::string& title,
                                               Millis timeout);
     // A message box of `program` over `main`: another top-level of the same process, either
     // transient for `main` or titled like it. Only one that is still mapped counts. Throws
     // ProgramEnded as soon as the program ends without it.
-    std::optional<TopLevel> waitForMessageBox(Process& program, WindowId main, Millis timeout);
+    std::optional<TopLevel> waitForMessageBox(process::Process& program, WindowId main,
+                                              Millis timeout);
     // The message boxes over `main` that are mapped now.
     std::vector<TopLevel> messageBoxes(pid_t pid, WindowId main);
 

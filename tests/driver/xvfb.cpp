@@ -14,6 +14,9 @@
 
 namespace vesk::xdriver {
 
+using process::Clock;
+using process::Millis;
+
 namespace {
 
 struct Pipe {
@@ -48,7 +51,7 @@ std::string logFile() {
 }
 
 // Xvfb writes its display number to the pipe once it accepts clients; "" if it never does.
-std::string readDisplayNumber(int fd, Process& server) {
+std::string readDisplayNumber(int fd, process::Process& server) {
     std::string number;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     for (;;) {
@@ -74,8 +77,8 @@ VirtualServer::VirtualServer(int width, int height)
     : log_(logFile()), width_(width), height_(height) {
     Pipe pipe;
     // The write end is inherited by Xvfb (no FD_CLOEXEC) and named to it by number.
-    server_.emplace(Process::start(
-        "Xvfb", StartOptions()
+    server_.emplace(process::Process::start(
+        "Xvfb", process::StartOptions()
                     .withArgs({"-displayfd", std::to_string(pipe.write), "-screen", "0", geometry(),
                                "-nolisten", "tcp", "-noreset", "-br"})
                     .withLog(log_)

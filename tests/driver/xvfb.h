@@ -24,7 +24,7 @@ class VirtualServer {
     std::string geometry() const;
 
   private:
-    std::optional<Process> server_;
+    std::optional<process::Process> server_;
     std::string display_;
     std::string log_;
     int width_, height_;

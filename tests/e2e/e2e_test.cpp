@@ -21,26 +21,27 @@
 #include <thread>
 #include <vector>
 
-#include "board.h"
+#include "colour_memory.h"
+#include "game_start.h"
 #include "layout.h"
-#include "player.h"
+#include "screen_board.h"
 #include "xdriver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace vesk::layout;
-using vesk::board::BoardReader;
-using vesk::board::BoardView;
-using vesk::board::kPink;
-using vesk::board::kSamePicture;
-using vesk::board::Look;
-using vesk::board::sameColour;
+using vesk::process::Process;
+using vesk::screen::BoardReader;
+using vesk::screen::BoardView;
+using vesk::screen::kPink;
+using vesk::screen::kSamePicture;
+using vesk::screen::Look;
+using vesk::screen::sameColour;
 using vesk::xdriver::Clock;
 using vesk::xdriver::Display;
 using vesk::xdriver::Image;
 using vesk::xdriver::Millis;
-using vesk::xdriver::Process;
 using vesk::xdriver::Rgb;
 using vesk::xdriver::Size;
 using vesk::xdriver::TopLevel;
@@ -53,10 +54,8 @@ std::string veskPath;
 constexpr Rgb kLightBlue{192, 192, 255};
 constexpr Rgb kLightGreen{192, 255, 192};
 
-// The delays of a closed turn, and how early a delayed change may be seen (timer and clock
+// How early a delayed change (kFlipBackDelay, kRemovalDelay) may be seen (timer and clock
 // granularity) before it counts as premature.
-constexpr Millis kMissDelay = 500ms;
-constexpr Millis kRemovalDelay = 1000ms;
 constexpr Millis kEarlyTolerance = 20ms;
 
 double fractionOf(const Image& image, const Rect& r, const std::function<bool(Rgb)>& property) {
@@ -79,8 +78,8 @@ bool isDark(Rgb p) {
 
 // A face as the player sees it: most of the card one plain colour, with dark characters on it.
 bool looksLikePlainFace(const Image& screen, const Rect& card) {
-    const Rgb background = vesk::board::faceColour(screen, card);
-    return vesk::board::fractionNear(screen, card, background, 24) > 0.5 &&
+    const Rgb background = vesk::screen::faceColour(screen, card);
+    return vesk::screen::fractionNear(screen, card, background, 24) > 0.5 &&
            fractionOf(screen, card, isDark) > 0.03;
 }
 
@@ -107,24 +106,16 @@ class VeskE2E : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(veskPath.empty()) << "usage: vesk_e2e_tests <path to vesk>";
         x_ = std::make_unique<Display>();
-        vesk_.emplace(Process::start(veskPath));
-        const auto main = x_->waitForMainWindow(*vesk_, "Vesk", 15s);
-        ASSERT_TRUE(main) << "no window titled Vesk was mapped by the program";
-        window_ = main->window;
+        vesk::driver::StartedGame started = vesk::driver::startGame(*x_, veskPath);
+        vesk_.emplace(std::move(started.process));
+        window_ = started.window.window;
         // What a window manager does with a newly mapped window: give it the keyboard.
         x_->focus(window_);
-        // Mapped is not yet painted: wait for the dealt board.
-        const auto dealt = waitForScreen(
-            [](const Screen& s) {
-                for (int pos = 0; pos < kCards; ++pos) {
-                    if (s.look(pos) != Look::Back) {
-                        return false;
-                    }
-                }
-                return true;
-            },
-            5s);
-        ASSERT_TRUE(dealt) << "the ten card backs never appeared: " << grabScreen().describe();
+        // The ten places show one picture: it must be the back.
+        const Screen dealt = grabScreen();
+        for (int pos = 0; pos < kCards; ++pos) {
+            ASSERT_EQ(dealt.look(pos), Look::Back) << "the dealt board: " << dealt.describe();
+        }
     }
 
     Screen grabScreen() {
@@ -293,7 +284,7 @@ TEST_F(VeskE2E, StartingScreenShowsTheLayoutColoursAndTenCardBacks) {
     EXPECT_FALSE(yellowish(s.image.at(kRetire.x - 1, kRetire.y + kRetire.h / 2)));
     EXPECT_FALSE(yellowish(s.image.at(kRetire.x + kRetire.w, kRetire.y + kRetire.h / 2)));
 
-    EXPECT_GT(vesk::board::fractionNear(s.image, kLabel2, kPink, 0), 0.5)
+    EXPECT_GT(vesk::screen::fractionNear(s.image, kLabel2, kPink, 0), 0.5)
         << "Label2 does not stand on the window's pink";
     EXPECT_TRUE(s.board.instructionShown) << "Label2 shows no blue instruction";
     EXPECT_FALSE(s.board.countShown) << "the counter shows a count before a turn";
@@ -301,7 +292,7 @@ TEST_F(VeskE2E, StartingScreenShowsTheLayoutColoursAndTenCardBacks) {
 
     for (int pos = 0; pos < kCards; ++pos) {
         const Rect& card = kCardRects[pos];
-        EXPECT_LT(vesk::board::meanDifference(s.image, card.x, card.y, reader().back()),
+        EXPECT_LT(vesk::screen::meanDifference(s.image, card.x, card.y, reader().back()),
                   kSamePicture)
             << "card " << pos << " does not show the back picture";
         // Just outside each card the window shows.
@@ -374,8 +365,8 @@ TEST_F(TurnE2E, ClickedCardsTurnUpAndAMissTurnsBackAfterHalfASecond) {
         3s);
     ASSERT_TRUE(back) << "the missed cards never turned back: " << grabScreen().describe();
     const Millis delay = since(miss->secondClickedAt, back->at);
-    EXPECT_GE(delay, kMissDelay - kEarlyTolerance) << "the miss turned back too early";
-    EXPECT_LE(delay, kMissDelay + 1500ms) << "the miss turned back far too late";
+    EXPECT_GE(delay, kFlipBackDelay - kEarlyTolerance) << "the miss turned back too early";
+    EXPECT_LE(delay, kFlipBackDelay + 1500ms) << "the miss turned back far too late";
     EXPECT_TRUE(back->board.countShown) << "the count went away";
 }
 
@@ -398,7 +389,7 @@ TEST_F(TurnE2E, AClickDuringTheMissDelayTurnsTheMissBackAtOnce) {
         },
         3s);
     ASSERT_TRUE(settled) << grabScreen().describe();
-    EXPECT_LT(since(miss->secondClickedAt, settled->at), kMissDelay - kEarlyTolerance)
+    EXPECT_LT(since(miss->secondClickedAt, settled->at), kFlipBackDelay - kEarlyTolerance)
         << "the miss was left to its timer instead of turning back with the next pick";
 }
 
@@ -465,26 +456,12 @@ INSTANTIATE_TEST_SUITE_P(Picks, CloseBoxE2E, ::testing::Values(0, 1, 2),
 // Plays like a player with a perfect memory, knowing only what the screen shows: a card's
 // background colour names its pair. Finding the fifth pair must congratulate and end with 0.
 TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZero) {
-    // The player remembers colours (as 0xRRGGBB); the faces read are kept to check them against.
-    vesk::player::Memory colourSeen;
-    colourSeen.fill(-1);
+    // The player remembers colours; the faces read are kept to check them against.
+    vesk::screen::ColourMemory colours;
     std::array<int, kCards> value{};
-    auto colourOf = [&](int pos) {
-        const int c = colourSeen[pos];
-        return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                   static_cast<std::uint8_t>(c)};
-    };
     auto remember = [&](int pos, const Screen& s) {
-        const Rgb c = s.board.cards[pos].background;
-        colourSeen[pos] = (c.r << 16) | (c.g << 8) | c.b;
+        colours.see(pos, s.board.cards[pos].background);
         value[pos] = s.board.cards[pos].value;
-    };
-    const auto pairs = [](int a, int b) {
-        auto rgb = [](int c) {
-            return Rgb{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                       static_cast<std::uint8_t>(c)};
-        };
-        return sameColour(rgb(a), rgb(b));
     };
     std::uint16_t onBoard = (1u << kCards) - 1;
 
@@ -494,22 +471,21 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
         ++turns;
         // A pair already seen goes first; otherwise a card never seen, then its partner if that
         // is known, else another card never seen.
-        const int first = vesk::player::nextPicks(colourSeen, onBoard, -1, pairs).first;
+        const int first = colours.next(onBoard, -1).first;
         ASSERT_GE(first, 0);
         const Screen up = turnUp(first);
         ASSERT_EQ(up.look(first), Look::Face);
         remember(first, up);
-        const int second = vesk::player::nextPicks(colourSeen, onBoard, first, pairs).first;
+        const int second = colours.next(onBoard, first).first;
         ASSERT_GE(second, 0) << "a card is up and no other card is left to pick";
-        const bool partnerKnown =
-            colourSeen[second] >= 0 && pairs(colourSeen[first], colourSeen[second]);
+        const bool partnerKnown = colours.samePair(first, second);
         const auto turn = closeTurn(first, second);
         ASSERT_TRUE(turn);
 
         if (!turn->pair) {
             // Both faces are up: the colours tell this is no pair, and so must the faces.
             remember(second, turn->screen);
-            EXPECT_FALSE(sameColour(colourOf(first), colourOf(second)))
+            EXPECT_FALSE(colours.samePair(first, second))
                 << "cards " << first << " and " << second << " share a colour and were no pair";
             EXPECT_NE(std::abs(value[first] - value[second]), 5)
                 << "the faces " << value[first] << " and " << value[second]
@@ -520,7 +496,7 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
                 },
                 3s);
             ASSERT_TRUE(back) << "a miss did not turn back: " << grabScreen().describe();
-            EXPECT_GE(since(turn->clickedAt, back->at), kMissDelay - kEarlyTolerance);
+            EXPECT_GE(since(turn->clickedAt, back->at), kFlipBackDelay - kEarlyTolerance);
             continue;
         }
 
@@ -537,7 +513,8 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
         }
         if (turn->screen.look(second) == Look::Face) {  // not under the reveal
             EXPECT_EQ(turn->screen.board.cards[second].value, otherHalf);
-            EXPECT_TRUE(sameColour(turn->screen.board.cards[second].background, colourOf(first)));
+            EXPECT_TRUE(
+                sameColour(turn->screen.board.cards[second].background, colours.colourAt(first)));
         }
         onBoard &= static_cast<std::uint16_t>(~((1u << first) | (1u << second)));
         if (onBoard == 0) {

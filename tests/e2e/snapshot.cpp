@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     }
     try {
         xd::Display x;
-        xd::Process program = xd::Process::start(argv[1]);
+        vesk::process::Process program = vesk::process::Process::start(argv[1]);
         const auto main = x.waitForMainWindow(program, "Vesk", 15s);
         if (!main) {
             std::fprintf(stderr, "vesk_snapshot: no window titled Vesk appeared\n");

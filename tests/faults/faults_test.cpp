@@ -27,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace vesk::xdriver;
+using namespace vesk::process;
 namespace layout = vesk::layout;
 
 std::string veskPath;

@@ -137,7 +137,7 @@ void Game::watchBoxAlone(Millis watch) {
 // known, so that the release, should it get through, would find a pair.
 Point Game::cardToHold() {
     Hypothesis s;
-    if (model_.agreed(s) && s.open >= 0 && s.pending == Pending::None &&
+    if (model_.agreed(s) && s.open >= 0 && s.waiting == Waiting::None &&
         judge_.known()[s.open] >= 0) {
         for (int pos = 0; pos < kCards; ++pos) {
             if (judge_.known()[pos] == partnerOf(judge_.known()[s.open])) {
@@ -363,7 +363,7 @@ Hypothesis Game::likeliest(const BoardView& v) const {
     for (const Hypothesis& h : model_.hypotheses()) {
         int score = 0;
         for (int pos = 0; pos < kCards; ++pos) {
-            const bool waiting = h.pending != Pending::None && (pos == h.first || pos == h.second);
+            const bool waiting = h.waiting != Waiting::None && (pos == h.first || pos == h.second);
             Look expected = Look::Back;
             if ((h.gone & (1u << pos)) != 0) {
                 expected = Look::Gone;
@@ -387,7 +387,7 @@ void Game::waitForRemoval() {
     Hypothesis s;
     while (Clock::now() < deadline) {
         checkBoard();
-        if (model_.agreed(s) && s.pending != Pending::Removal) {
+        if (model_.agreed(s) && s.waiting != Waiting::Removal) {
             return;
         }
     }
@@ -403,10 +403,10 @@ void Game::pickCentre(int pos) {
 // a pair known from earlier turns, else cards not seen yet. While a found pair is shown, the
 // cards under it cannot be reached. {-1, -1} if every candidate lies there.
 std::pair<int, int> Game::nextPicks(const Hypothesis& s) const {
-    const bool revealMayShow = s.pending == Pending::Removal;
+    const bool revealMayShow = s.waiting == Waiting::Removal;
     std::uint16_t available = 0;
     for (int pos = 0; pos < kCards; ++pos) {
-        const bool waiting = s.pending != Pending::None && (pos == s.first || pos == s.second);
+        const bool waiting = s.waiting != Waiting::None && (pos == s.first || pos == s.second);
         const bool underReveal =
             revealMayShow && kReveal.contains(kCardRects[pos].centreX(), kCardRects[pos].centreY());
         if ((s.gone & (1u << pos)) == 0 && !waiting && !underReveal && pos != s.open) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game.h"
+#include "game_start.h"
 
 namespace vesk::storm {
 
@@ -89,28 +90,27 @@ void Game::note(const std::string& line) {
 void Game::start() {
     x_.pump(0ms);
     mappedBefore_ = x_.mapped().size();
-    program_.emplace(Process::start(vesk_));
-    const auto main = x_.waitForMainWindow(*program_, "Vesk", kStartTimeout);
-    if (!main) {
-        fail("no window titled Vesk was mapped within " + std::to_string(kStartTimeout.count()) +
-             " ms");
+    driver::GameStart how;
+    how.mapTimeout = kStartTimeout;
+    how.dealTimeout = kStartTimeout;
+    try {
+        driver::StartedGame started = driver::startGame(x_, vesk_, how);
+        program_.emplace(std::move(started.process));
+        window_ = started.window.window;
+    } catch (const process::ProgramEnded&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        fail(e.what());
     }
-    window_ = main->window;
     input_.setWindow(window_);
     // What a window manager does with a newly mapped window: give it the keyboard.
     x_.focus(window_);
-    const auto deadline = Clock::now() + kStartTimeout;
-    for (;;) {
-        const BoardView view = reader_.read(grab());
-        if (std::all_of(view.cards.begin(), view.cards.end(),
-                        [](const CardView& c) { return c.look == Look::Back; }) &&
-            !view.revealShown) {
-            break;
-        }
-        if (Clock::now() > deadline) {
-            fail("the ten card backs never appeared: " + view.describe());
-        }
-        std::this_thread::sleep_for(10ms);
+    // The ten places show one picture: it must be the back, with nothing over the board.
+    const BoardView view = reader_.read(grab());
+    if (!std::all_of(view.cards.begin(), view.cards.end(),
+                     [](const CardView& c) { return c.look == Look::Back; }) ||
+        view.revealShown) {
+        fail("the dealt board shows no ten card backs: " + view.describe());
     }
     note("started, pid " + std::to_string(program_->pid()));
 }
@@ -229,7 +229,7 @@ void Game::quietCheck() {
                     open = pos;
                 }
             }
-            Model settled = model_;
+            PossibleGames settled = model_;
             if (settled.settleTo(v.goneMask(), open)) {
                 if (!settled.keepFocus(static_cast<std::int8_t>(v.framed()))) {
                     fail("at rest the focus frame is on " +

@@ -103,7 +103,7 @@ class Game {
     std::optional<Process> program_;
     WindowId window_ = 0;
     std::size_t mappedBefore_ = 0;
-    Model model_;
+    PossibleGames model_;
     Judge judge_;
     Input input_{x_, model_, tally_, [this](const std::string& line) { note(line); }};
     Clock::time_point viewAt_;  // when the last view read was first on the screen

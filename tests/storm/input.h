@@ -18,7 +18,7 @@ class Input {
 
     // Tells `model` of every left press and release, counts X events in `tally`, and says what it
     // does through `note`.
-    Input(Display& x, Model& model, Tally& tally, Note note)
+    Input(Display& x, PossibleGames& model, Tally& tally, Note note)
         : x_(x), model_(model), tally_(tally), note_(std::move(note)) {}
 
     void setWindow(WindowId window) { window_ = window; }
@@ -48,7 +48,7 @@ class Input {
 
   private:
     Display& x_;
-    Model& model_;
+    PossibleGames& model_;
     Tally& tally_;
     Note note_;
     WindowId window_ = 0;

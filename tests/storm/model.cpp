@@ -19,7 +19,7 @@ bool isGone(const Hypothesis& h, int pos) {
 }
 
 std::uint16_t waitingRemoval(const Hypothesis& h) {
-    return h.pending == Pending::Removal
+    return h.waiting == Waiting::Removal
                ? static_cast<std::uint16_t>(cardBit(h.first) | cardBit(h.second))
                : std::uint16_t{0};
 }
@@ -27,7 +27,7 @@ std::uint16_t waitingRemoval(const Hypothesis& h) {
 // What a left press at (x, y) lands on: the reveal lies over the cards while it is shown, and
 // removed cards are neither drawn nor clickable.
 std::int8_t targetAt(const Hypothesis& h, int x, int y) {
-    if (h.pending == Pending::Removal && kReveal.contains(x, y)) {
+    if (h.waiting == Waiting::Removal && kReveal.contains(x, y)) {
         return kOnReveal;
     }
     for (int pos = 0; pos < kCards; ++pos) {
@@ -83,13 +83,13 @@ std::int8_t focusAfter(const Hypothesis& h, FocusKey key) {
     return h.focus;
 }
 
-const char* pendingName(Pending p) {
+const char* waitingName(Waiting p) {
     switch (p) {
-        case Pending::None:
+        case Waiting::None:
             break;
-        case Pending::FlipBack:
+        case Waiting::FlipBack:
             return "flip-back";
-        case Pending::Removal:
+        case Waiting::Removal:
             return "removal";
     }
     return "none";
@@ -116,8 +116,8 @@ std::string Hypothesis::describe() const {
         }
     }
     text += "} open " + (open >= 0 ? std::to_string(open) : std::string("-"));
-    if (pending != Pending::None) {
-        text += std::string(", ") + pendingName(pending) + " of " + std::to_string(first) + "/" +
+    if (waiting != Waiting::None) {
+        text += std::string(", ") + waitingName(waiting) + " of " + std::to_string(first) + "/" +
                 std::to_string(second) + " waiting";
     }
     if (completed) {
@@ -129,8 +129,8 @@ std::string Hypothesis::describe() const {
     return text;
 }
 
-void resolvePending(Hypothesis& h) {
-    if (h.pending == Pending::Removal) {
+void resolveWaiting(Hypothesis& h) {
+    if (h.waiting == Waiting::Removal) {
         h.gone |= waitingRemoval(h);
         h.completed = h.gone == kAllCards;
         if (h.focus != kOnButton && isGone(h, h.focus)) {
@@ -139,43 +139,43 @@ void resolvePending(Hypothesis& h) {
             h.focus = h.completed ? kOnButton : nextOnBoard(h, ringPlace(h.focus), +1, true);
         }
     }
-    h.pending = Pending::None;
+    h.waiting = Waiting::None;
     // Which cards the last turn picked no longer matters: hypotheses that differ only there are
     // one.
     h.first = -1;
     h.second = -1;
 }
 
-Model::Model() : hypotheses_{Hypothesis{}} {
+PossibleGames::PossibleGames() : hypotheses_{Hypothesis{}} {
     knowledge_.fill(-1);
 }
 
-void Model::replace(std::vector<Hypothesis> next) {
+void PossibleGames::replace(std::vector<Hypothesis> next) {
     std::sort(next.begin(), next.end());
     next.erase(std::unique(next.begin(), next.end()), next.end());
     hypotheses_ = std::move(next);
 }
 
-void Model::timersMayFire() {
+void PossibleGames::timersMayFire() {
     std::vector<Hypothesis> next = hypotheses_;
     for (const Hypothesis& h : hypotheses_) {
-        if (h.pending != Pending::None && !h.completed) {
+        if (h.waiting != Waiting::None && !h.completed) {
             Hypothesis fired = h;
-            resolvePending(fired);
+            resolveWaiting(fired);
             next.push_back(fired);
         }
     }
     replace(std::move(next));
 }
 
-void Model::timersFired() {
+void PossibleGames::timersFired() {
     for (Hypothesis& h : hypotheses_) {
-        resolvePending(h);
+        resolveWaiting(h);
     }
     replace(std::move(hypotheses_));
 }
 
-void Model::leftPress(int x, int y, DoubleClick doubleClick) {
+void PossibleGames::leftPress(int x, int y, DoubleClick doubleClick) {
     timersMayFire();
     std::vector<Hypothesis> next;
     for (Hypothesis h : hypotheses_) {
@@ -193,7 +193,7 @@ void Model::leftPress(int x, int y, DoubleClick doubleClick) {
     replace(std::move(next));
 }
 
-void Model::leftRelease(int x, int y) {
+void PossibleGames::leftRelease(int x, int y) {
     timersMayFire();
     std::vector<Hypothesis> next;
     for (Hypothesis h : hypotheses_) {
@@ -213,7 +213,7 @@ void Model::leftRelease(int x, int y) {
     replace(std::move(next));
 }
 
-void Model::moveFocus(FocusKey key) {
+void PossibleGames::moveFocus(FocusKey key) {
     timersMayFire();
     std::vector<Hypothesis> next;
     for (Hypothesis h : hypotheses_) {
@@ -230,7 +230,7 @@ void Model::moveFocus(FocusKey key) {
     replace(std::move(next));
 }
 
-void Model::pressFocused() {
+void PossibleGames::pressFocused() {
     timersMayFire();
     std::vector<Hypothesis> next;
     for (const Hypothesis& h : hypotheses_) {
@@ -243,17 +243,17 @@ void Model::pressFocused() {
     replace(std::move(next));
 }
 
-bool Model::focusSurelyOnCard() const {
+bool PossibleGames::focusSurelyOnCard() const {
     return std::all_of(hypotheses_.begin(), hypotheses_.end(),
                        [](const Hypothesis& h) { return h.completed || h.focus != kOnButton; });
 }
 
-bool Model::focusSurelyOnButton() const {
+bool PossibleGames::focusSurelyOnButton() const {
     return std::all_of(hypotheses_.begin(), hypotheses_.end(),
                        [](const Hypothesis& h) { return h.completed || h.focus == kOnButton; });
 }
 
-bool Model::keepFocus(std::int8_t framed) {
+bool PossibleGames::keepFocus(std::int8_t framed) {
     std::vector<Hypothesis> next;
     for (const Hypothesis& h : hypotheses_) {
         if (h.completed || h.focus == framed) {
@@ -268,13 +268,13 @@ bool Model::keepFocus(std::int8_t framed) {
 }
 
 // The rules of a pick, on one hypothesis; a turn closed on cards whose match is unknown splits it.
-void Model::pick(Hypothesis h, int pos, std::vector<Hypothesis>& out) const {
+void PossibleGames::pick(Hypothesis h, int pos, std::vector<Hypothesis>& out) const {
     // A pick first carries out what the last turn waits for.
-    if (h.pending == Pending::FlipBack) {
-        resolvePending(h);
-    } else if (h.pending == Pending::Removal) {
+    if (h.waiting == Waiting::FlipBack) {
+        resolveWaiting(h);
+    } else if (h.waiting == Waiting::Removal) {
         const bool pickedRemovedCard = pos == h.first || pos == h.second;
-        resolvePending(h);
+        resolveWaiting(h);
         if (h.completed || pickedRemovedCard) {
             out.push_back(h);
             return;
@@ -300,16 +300,16 @@ void Model::pick(Hypothesis h, int pos, std::vector<Hypothesis>& out) const {
         Hypothesis turn = h;
         if (outcome == 1) {
             turn.same |= pairBit(h.first, h.second);
-            turn.pending = Pending::Removal;
+            turn.waiting = Waiting::Removal;
         } else {
             turn.differ |= pairBit(h.first, h.second);
-            turn.pending = Pending::FlipBack;
+            turn.waiting = Waiting::FlipBack;
         }
         out.push_back(turn);
     }
 }
 
-int Model::knownMatch(const Hypothesis& h, int a, int b) const {
+int PossibleGames::knownMatch(const Hypothesis& h, int a, int b) const {
     const int va = knowledge_[a];
     const int vb = knowledge_[b];
     if (va >= 0 && vb >= 0) {
@@ -339,7 +339,7 @@ int Model::knownMatch(const Hypothesis& h, int a, int b) const {
 // positions must split into five pairs, each pair the two halves of one word. A pair with a face
 // seen has its other half fixed by that face; two seen faces belong together exactly when they are
 // partners.
-bool Model::consistent(const Hypothesis& h) const {
+bool PossibleGames::consistent(const Hypothesis& h) const {
     std::array<int, kCards> forced;
     forced.fill(-1);
     auto force = [&](int i, int j) {
@@ -400,7 +400,7 @@ bool Model::consistent(const Hypothesis& h) const {
     return split(kAllCards);
 }
 
-bool Model::learn(const Knowledge& knowledge) {
+bool PossibleGames::learn(const Knowledge& knowledge) {
     knowledge_ = knowledge;
     // What the faces seen say about two cards needs no assuming any more: hypotheses that differ
     // only there are one.
@@ -427,7 +427,7 @@ bool Model::learn(const Knowledge& knowledge) {
     return true;
 }
 
-bool Model::sawGone(std::uint16_t gone) {
+bool PossibleGames::sawGone(std::uint16_t gone) {
     std::vector<Hypothesis> next;
     for (Hypothesis h : hypotheses_) {
         if ((gone & ~(h.gone | waitingRemoval(h))) != 0) {
@@ -435,8 +435,8 @@ bool Model::sawGone(std::uint16_t gone) {
         }
         // Removed cards never come back, so this is no picture of the past: the removal has been
         // carried out.
-        if (h.pending == Pending::Removal && (gone & waitingRemoval(h)) == waitingRemoval(h)) {
-            resolvePending(h);
+        if (h.waiting == Waiting::Removal && (gone & waitingRemoval(h)) == waitingRemoval(h)) {
+            resolveWaiting(h);
         }
         next.push_back(h);
     }
@@ -447,10 +447,10 @@ bool Model::sawGone(std::uint16_t gone) {
     return true;
 }
 
-bool Model::settleTo(std::uint16_t gone, int open) {
+bool PossibleGames::settleTo(std::uint16_t gone, int open) {
     std::vector<Hypothesis> next;
     for (Hypothesis h : hypotheses_) {
-        resolvePending(h);
+        resolveWaiting(h);
         if (!h.completed && h.gone == gone && h.open == open) {
             next.push_back(h);
         }
@@ -462,10 +462,10 @@ bool Model::settleTo(std::uint16_t gone, int open) {
     return true;
 }
 
-bool Model::keepCompleted(bool completed) {
+bool PossibleGames::keepCompleted(bool completed) {
     std::vector<Hypothesis> next;
     for (Hypothesis h : hypotheses_) {
-        resolvePending(h);
+        resolveWaiting(h);
         if (h.completed == completed) {
             next.push_back(h);
         }
@@ -477,23 +477,23 @@ bool Model::keepCompleted(bool completed) {
     return true;
 }
 
-bool Model::mayShow(const SeenBoard& board) const {
+bool PossibleGames::mayShow(const SeenBoard& board) const {
     for (const Hypothesis& h : hypotheses_) {
         if (h.completed) {
             continue;
         }
-        for (int carriedOut = 0; carriedOut <= (h.pending == Pending::None ? 0 : 1); ++carriedOut) {
+        for (int carriedOut = 0; carriedOut <= (h.waiting == Waiting::None ? 0 : 1); ++carriedOut) {
             Hypothesis now = h;
             if (carriedOut == 1) {
-                resolvePending(now);
+                resolveWaiting(now);
             }
-            if (board.reveal != (now.pending == Pending::Removal)) {
+            if (board.reveal != (now.waiting == Waiting::Removal)) {
                 continue;
             }
             bool shows = true;
             for (int pos = 0; pos < kCards && shows; ++pos) {
                 const bool waiting =
-                    now.pending != Pending::None && (pos == now.first || pos == now.second);
+                    now.waiting != Waiting::None && (pos == now.first || pos == now.second);
                 Seen expected = Seen::Back;
                 if (isGone(now, pos)) {
                     expected = Seen::Gone;
@@ -514,19 +514,19 @@ bool Model::mayShow(const SeenBoard& board) const {
     return false;
 }
 
-bool Model::completionPossible() const {
+bool PossibleGames::completionPossible() const {
     return std::any_of(hypotheses_.begin(), hypotheses_.end(), [](const Hypothesis& h) {
-        return h.completed || (h.pending == Pending::Removal && h.cardsLeft() == 0);
+        return h.completed || (h.waiting == Waiting::Removal && h.cardsLeft() == 0);
     });
 }
 
-bool Model::completionCertain() const {
+bool PossibleGames::completionCertain() const {
     return std::all_of(hypotheses_.begin(), hypotheses_.end(), [](const Hypothesis& h) {
-        return h.completed || (h.pending == Pending::Removal && h.cardsLeft() == 0);
+        return h.completed || (h.waiting == Waiting::Removal && h.cardsLeft() == 0);
     });
 }
 
-int Model::fewestCardsLeft() const {
+int PossibleGames::fewestCardsLeft() const {
     int fewest = kCards;
     for (const Hypothesis& h : hypotheses_) {
         fewest = std::min(fewest, h.completed ? 0 : h.cardsLeft());
@@ -534,7 +534,7 @@ int Model::fewestCardsLeft() const {
     return fewest;
 }
 
-std::uint16_t Model::possiblyOnBoard() const {
+std::uint16_t PossibleGames::possiblyOnBoard() const {
     std::uint16_t on = 0;
     for (const Hypothesis& h : hypotheses_) {
         on |= static_cast<std::uint16_t>(~h.gone & kAllCards);
@@ -542,7 +542,7 @@ std::uint16_t Model::possiblyOnBoard() const {
     return on;
 }
 
-std::uint16_t Model::surelyGone() const {
+std::uint16_t PossibleGames::surelyGone() const {
     std::uint16_t gone = kAllCards;
     for (const Hypothesis& h : hypotheses_) {
         gone &= h.gone;
@@ -550,10 +550,10 @@ std::uint16_t Model::surelyGone() const {
     return gone;
 }
 
-bool Model::agreed(Hypothesis& state) const {
+bool PossibleGames::agreed(Hypothesis& state) const {
     const Hypothesis& front = hypotheses_.front();
     for (const Hypothesis& h : hypotheses_) {
-        if (h.gone != front.gone || h.open != front.open || h.pending != front.pending ||
+        if (h.gone != front.gone || h.open != front.open || h.waiting != front.waiting ||
             h.first != front.first || h.second != front.second || h.completed != front.completed ||
             h.focus != front.focus) {
             return false;
@@ -563,7 +563,7 @@ bool Model::agreed(Hypothesis& state) const {
     return true;
 }
 
-std::string Model::describe(std::size_t limit) const {
+std::string PossibleGames::describe(std::size_t limit) const {
     std::string text = std::to_string(hypotheses_.size()) + " way(s) the game may stand:";
     for (std::size_t i = 0; i < hypotheses_.size() && i < limit; ++i) {
         text += "\n      " + hypotheses_[i].describe();

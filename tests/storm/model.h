@@ -27,7 +27,8 @@ using Knowledge = std::array<int, kCards>;
 
 inline constexpr std::uint16_t kAllCards = (1u << kCards) - 1;
 
-enum class Pending : std::uint8_t { None, FlipBack, Removal };
+// What the last closed turn still waits for: its flip-back, its removal, or nothing.
+enum class Waiting : std::uint8_t { None, FlipBack, Removal };
 
 // Whether a left press ends a double-click (which picks nothing more: the first press made the
 // pick): certainly not, certainly, or either, when the timing or the pointer's path leaves it open.
@@ -48,7 +49,7 @@ inline constexpr std::int8_t kOnReveal = -2;   // the found pair shown large
 struct Hypothesis {
     std::uint16_t gone = 0;  // removed cards, one bit per position
     std::int8_t open = -1;   // the first pick of the open turn, face up
-    Pending pending = Pending::None;
+    Waiting waiting = Waiting::None;
     std::int8_t first = -1;  // the closed turn that waits for its timer, -1 when none waits
     std::int8_t second = -1;
     bool completed = false;            // the fifth pair is gone: the closing box is up
@@ -78,10 +79,10 @@ struct SeenBoard {
     std::int8_t framed = kOnButton;  // the card drawn with the focus frame, if any
 };
 
-class Model {
+class PossibleGames {
   public:
     // The dealt board: ten cards face down, nothing known.
-    Model();
+    PossibleGames();
 
     const std::vector<Hypothesis>& hypotheses() const { return hypotheses_; }
     const Knowledge& knowledge() const { return knowledge_; }
@@ -149,6 +150,6 @@ class Model {
 };
 
 // Carries out a waiting flip-back or removal, as its timer does.
-void resolvePending(Hypothesis& h);
+void resolveWaiting(Hypothesis& h);
 
 }  // namespace vesk::storm

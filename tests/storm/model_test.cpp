@@ -27,12 +27,12 @@ std::pair<int, int> centre(int pos) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
-void press(Model& m, std::pair<int, int> at, DoubleClick reading = DoubleClick::No) {
+void press(PossibleGames& m, std::pair<int, int> at, DoubleClick reading = DoubleClick::No) {
     m.leftPress(at.first, at.second, reading);
     m.leftRelease(at.first, at.second);
 }
 
-void pick(Model& m, int pos) {
+void pick(PossibleGames& m, int pos) {
     press(m, centre(pos));
 }
 
@@ -45,7 +45,7 @@ std::uint16_t mask(std::initializer_list<int> positions) {
 }
 
 // Every (gone, open) the model allows once all timers have fired.
-std::set<std::pair<std::uint16_t, int>> restingStates(Model m) {
+std::set<std::pair<std::uint16_t, int>> restingStates(PossibleGames m) {
     m.timersFired();
     std::set<std::pair<std::uint16_t, int>> states;
     for (const Hypothesis& h : m.hypotheses()) {
@@ -72,7 +72,7 @@ TEST(StormModel, KnownFacesLeaveOneWayForEachSequenceOfPicks) {
         {"two pairs in a row", {3, 8, 4, 9}, mask({3, 8, 4, 9}), -1},
     };
     for (const Case& c : cases) {
-        Model m;
+        PossibleGames m;
         ASSERT_TRUE(m.learn(openDeal()));
         for (int pos : c.picks) {
             pick(m, pos);
@@ -83,7 +83,7 @@ TEST(StormModel, KnownFacesLeaveOneWayForEachSequenceOfPicks) {
 }
 
 TEST(StormModel, TheOpenCardClickedAgainKeepsTheTurnOpen) {
-    Model m;
+    PossibleGames m;
     ASSERT_TRUE(m.learn(openDeal()));
     pick(m, 3);
     press(m, centre(3), DoubleClick::No);  // a second pick, not a double-click
@@ -107,7 +107,7 @@ TEST(StormModel, TheRevealTakesClicksOnlyWhileItIsShown) {
         {"card 3, beside the reveal", centre(3), {{mask({0, 5}), 3}}},
     };
     for (const Case& c : cases) {
-        Model m;
+        PossibleGames m;
         ASSERT_TRUE(m.learn(openDeal()));
         pick(m, 0);
         pick(m, 5);
@@ -131,7 +131,7 @@ TEST(StormModel, TheSecondPressOfADoubleClickPicksNothing) {
         {DoubleClick::Maybe, {twoPicks, onePick}},
     };
     for (const Case& c : cases) {
-        Model m;
+        PossibleGames m;
         ASSERT_TRUE(m.learn(openDeal()));
         pick(m, 0);
         pick(m, 1);
@@ -141,7 +141,7 @@ TEST(StormModel, TheSecondPressOfADoubleClickPicksNothing) {
 }
 
 TEST(StormModel, APressHeldWhileItsCardIsRemovedPicksNothing) {
-    Model m;
+    PossibleGames m;
     ASSERT_TRUE(m.learn(openDeal()));
     pick(m, 0);
     pick(m, 5);
@@ -154,13 +154,13 @@ TEST(StormModel, APressHeldWhileItsCardIsRemovedPicksNothing) {
 }
 
 TEST(StormModel, UnseenFacesSplitATurnUntilTheyAreSeen) {
-    Model m;
+    PossibleGames m;
     pick(m, 0);
     pick(m, 1);
     EXPECT_EQ(restingStates(m),
               (std::set<std::pair<std::uint16_t, int>>{{0, -1}, {mask({0, 1}), -1}}));
 
-    Model pair = m;
+    PossibleGames pair = m;
     Knowledge k;
     k.fill(-1);
     k[0] = 2;
@@ -168,20 +168,20 @@ TEST(StormModel, UnseenFacesSplitATurnUntilTheyAreSeen) {
     ASSERT_TRUE(pair.learn(k));
     EXPECT_EQ(restingStates(pair), (std::set<std::pair<std::uint16_t, int>>{{mask({0, 1}), -1}}));
 
-    Model miss = m;
+    PossibleGames miss = m;
     k[1] = 3;
     ASSERT_TRUE(miss.learn(k));
     EXPECT_EQ(restingStates(miss), (std::set<std::pair<std::uint16_t, int>>{{0, -1}}));
 
     // Removed together, two cards are partners: faces that say otherwise fit no way of play.
-    Model removed = m;
+    PossibleGames removed = m;
     ASSERT_TRUE(removed.settleTo(mask({0, 1}), -1));
     EXPECT_FALSE(removed.learn(k));
 }
 
 TEST(StormModel, AFaceWhosePartnerIsSeenElsewhereDoesNotMatch) {
     // Card 0 shows 2 and card 4 shows 7: a turn of cards 0 and 1 is a miss, whatever 1 shows.
-    Model m;
+    PossibleGames m;
     Knowledge k;
     k.fill(-1);
     k[0] = 2;
@@ -193,7 +193,7 @@ TEST(StormModel, AFaceWhosePartnerIsSeenElsewhereDoesNotMatch) {
 }
 
 TEST(StormModel, SeenRemovalsAreKeptAndTakenForDone) {
-    Model m;
+    PossibleGames m;
     ASSERT_TRUE(m.learn(openDeal()));
     pick(m, 2);
     pick(m, 7);
@@ -201,14 +201,14 @@ TEST(StormModel, SeenRemovalsAreKeptAndTakenForDone) {
     ASSERT_TRUE(m.sawGone(mask({2, 7})));
     Hypothesis agreed;
     ASSERT_TRUE(m.agreed(agreed));
-    EXPECT_EQ(agreed.pending, Pending::None);
+    EXPECT_EQ(agreed.waiting, Waiting::None);
     EXPECT_EQ(agreed.gone, mask({2, 7}));
     // Cards no pick could have removed.
     EXPECT_FALSE(m.sawGone(mask({2, 7, 3, 8})));
 }
 
 TEST(StormModel, OnlyPickingEveryCardLeftCanCompleteTheGame) {
-    Model m;
+    PossibleGames m;
     ASSERT_TRUE(m.learn(openDeal()));
     // In an order in which no pick lands under the reveal of the pair before it.
     for (int pos : {2, 7, 6, 1, 3, 8, 0, 5}) {
@@ -220,7 +220,7 @@ TEST(StormModel, OnlyPickingEveryCardLeftCanCompleteTheGame) {
     pick(m, 9);
     EXPECT_EQ(m.fewestCardsLeft(), 0);
     EXPECT_TRUE(m.completionCertain());
-    EXPECT_FALSE(Model(m).keepCompleted(false));
+    EXPECT_FALSE(PossibleGames(m).keepCompleted(false));
     ASSERT_TRUE(m.keepCompleted(true));
     EXPECT_EQ(m.surelyGone(), kAllCards);
 }
@@ -252,7 +252,7 @@ TEST(StormModel, FocusKeysMoveTheFocusAsTheWindowDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Model m;
+        PossibleGames m;
         ASSERT_TRUE(m.learn(openDeal()));
         for (int v : c.removedPairs) {
             pick(m, v);
@@ -273,7 +273,7 @@ TEST(StormModel, FocusKeysMoveTheFocusAsTheWindowDoes) {
 // Space or Enter on a focused card picks it, under the reveal too; a focused card that leaves
 // hands the focus on round the ring, whenever its removal happens.
 TEST(StormModel, KeyPicksTheFocusedCardAndTheFocusOutlivesItsRemoval) {
-    Model m;
+    PossibleGames m;
     ASSERT_TRUE(m.learn(openDeal()));
     m.moveFocus(FocusKey::Tab);  // card 1, face 0
     ASSERT_TRUE(m.focusSurelyOnCard());
@@ -306,7 +306,7 @@ TEST(StormModel, KeyPicksTheFocusedCardAndTheFocusOutlivesItsRemoval) {
 // The frame is part of the board: on the focused card, or on none while that card is under the
 // reveal or the button has the focus.
 TEST(StormModel, TheFrameMustBeOnTheFocusedCard) {
-    Model m;
+    PossibleGames m;
     ASSERT_TRUE(m.learn(openDeal()));
     SeenBoard board;
     board.cards.fill(Seen::Back);
@@ -320,7 +320,7 @@ TEST(StormModel, TheFrameMustBeOnTheFocusedCard) {
     board.framed = kOnButton;
     EXPECT_FALSE(m.mayShow(board));
     // Card 2 under the reveal of 3 and 8: its frame cannot be seen.
-    Model revealed;
+    PossibleGames revealed;
     ASSERT_TRUE(revealed.learn(openDeal()));
     revealed.moveFocus(FocusKey::Tab);
     revealed.moveFocus(FocusKey::Tab);

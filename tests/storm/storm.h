@@ -8,28 +8,28 @@
 #include <stdexcept>
 #include <string>
 
-#include "board.h"
 #include "model.h"
+#include "screen_board.h"
 #include "xdriver.h"
 
 namespace vesk::storm {
 
 using namespace std::chrono_literals;
-using board::BoardReader;
-using board::BoardView;
-using board::CardView;
-using board::Look;
-using board::meanDifference;
+using process::Process;
+using screen::BoardReader;
+using screen::BoardView;
+using screen::CardView;
+using screen::Look;
+using screen::meanDifference;
 using xdriver::Clock;
 using xdriver::Display;
 using xdriver::Image;
 using xdriver::Millis;
-using xdriver::Process;
 using xdriver::TopLevel;
 using xdriver::WindowId;
 
-// Longer than the longest delay of the game (the removal's 1000 ms), with room for timer slack.
-inline constexpr Millis kQuiet = 1150ms;
+// Longer than the longest delay of the game (the removal's), with room for timer slack.
+inline constexpr Millis kQuiet = kRemovalDelay + 150ms;
 // Bounds for what must come eventually. They only run out when something is wrong, so they are
 // generous enough for a sanitizer build on a loaded machine.
 inline constexpr Millis kStartTimeout = 20s;
@@ -37,10 +37,8 @@ inline constexpr Millis kBoxTimeout = 10s;
 inline constexpr Millis kExitTimeout = 10s;
 inline constexpr Millis kSettleTimeout = 8s;
 inline constexpr Millis kStableTimeout = 8s;
-// The game's delays, and how much longer than its delay a waiting turn may be seen before that
-// counts as a fault: room for a slow start of the timer and for the repaint.
-inline constexpr Millis kFlipBackDelay = 500ms;
-inline constexpr Millis kRemovalDelay = 1000ms;
+// How much longer than its delay (kFlipBackDelay, kRemovalDelay) a waiting turn may be seen
+// before that counts as a fault: room for a slow start of the timer and for the repaint.
 inline constexpr Millis kDelaySlack = 700ms;
 // The double-click interval of Qt on a desktop without settings is 400 ms and its distance 5 px.
 // Presses further apart than these bounds surely make no double-click; closer ones surely do.

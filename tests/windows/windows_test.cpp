@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "board.h"
+#include "screen_board.h"
 #include "layout.h"
 #include "xdriver.h"
 
@@ -27,14 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using vesk::board::BoardReader;
-using vesk::board::Look;
-using vesk::xdriver::Clock;
+using vesk::screen::BoardReader;
+using vesk::screen::Look;
+using vesk::process::Clock;
 using vesk::xdriver::Display;
-using vesk::xdriver::ExitStatus;
-using vesk::xdriver::Millis;
-using vesk::xdriver::Process;
-using vesk::xdriver::StartOptions;
+using vesk::process::ExitStatus;
+using vesk::process::Millis;
+using vesk::process::Process;
+using vesk::process::StartOptions;
 using vesk::xdriver::TopLevel;
 using vesk::xdriver::WindowId;
 
@@ -158,7 +158,7 @@ class Game {
         window_ = main->window;
         pid_ = main->pid;
         x_.focus(window_);
-        ASSERT_TRUE(waitFor([](const vesk::board::BoardView& b) {
+        ASSERT_TRUE(waitFor([](const vesk::screen::BoardView& b) {
             for (int pos = 0; pos < vesk::layout::kCards; ++pos) {
                 if (b.look(pos) != Look::Back) {
                     return false;
@@ -168,7 +168,7 @@ class Game {
         })) << "the ten card backs never appeared";
     }
 
-    bool waitFor(const std::function<bool(const vesk::board::BoardView&)>& wanted,
+    bool waitFor(const std::function<bool(const vesk::screen::BoardView&)>& wanted,
                  Millis timeout = 10s) {
         const auto deadline = Clock::now() + timeout;
         while (Clock::now() < deadline) {

@@ -12,7 +12,7 @@
 #include "layout.h"
 #include "xdriver.h"
 
-namespace vesk::board {
+namespace vesk::screen {
 
 using namespace vesk::layout;  // the window's places, by their plain names
 
@@ -94,4 +94,4 @@ double meanDifference(const xdriver::Image& screen, int x, int y, const xdriver:
 // ones inside.
 inline constexpr int kFocusFrameWidth = 4;
 
-}  // namespace vesk::board
+}  // namespace vesk::screen

@@ -1,4 +1,4 @@
-#include "board.h"
+#include "screen_board.h"
 
 #include "qimage_pixels.h"
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace vesk::board {
+namespace vesk::screen {
 
 namespace {
 
@@ -289,4 +289,4 @@ bool BoardReader::allGone(const Image& client) const {
     return true;
 }
 
-}  // namespace vesk::board
+}  // namespace vesk::screen

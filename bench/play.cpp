@@ -1,0 +1,233 @@
+#include "play.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "colour_memory.h"
+#include "programs.h"
+#include "screen_board.h"
+
+namespace bench {
+
+namespace {
+
+using vesk::screen::ColourMemory;
+
+const double kFlipBackMs = static_cast<double>(layout::kFlipBackDelay.count());
+const double kRemovalMs = static_cast<double>(layout::kRemovalDelay.count());
+
+// The face's background colour in `card`, a grab of one card place.
+Rgb faceColourOf(const Image& card) {
+    return vesk::screen::faceColour(card, Rect{0, 0, card.width, card.height});
+}
+
+// One game of vesk, played like a player with a perfect memory who tells pairs by their colour
+// and sometimes misses on purpose until enough misses have been measured.
+class Game {
+  public:
+    Game(Display& x, const Options& o, PlayResults& results, int wantMisses)
+        : x_(x), o_(o), results_(results), wantMisses_(wantMisses) {}
+
+    void play(const std::vector<std::string>& env) {
+        Started started = startGame(x_, o_, o_.vesk, env, 1, back_);
+        for (int p = 0; p < layout::kCards; ++p) {
+            rect_[static_cast<std::size_t>(p)] = onScreen(layout::kCardRects[p], started.origin);
+        }
+        while (pairsLeft_ > 0) {
+            turn();
+            sleepFor(milliseconds(60));
+        }
+        // The last pair brings up the closing message box; the game is done with.
+        results_.peakAfter.push_back(peakMiB(started.process));
+        keepSmaps(o_, started.process.pid(), "game-Vesk");
+        endGame(started);
+        sleepFor(milliseconds(100));
+    }
+
+  private:
+    const Rect& card(int pos) const { return rect_[static_cast<std::size_t>(pos)]; }
+
+    // The first pick of a turn: returns its face colour.
+    Rgb pickFirst(int a) {
+        const Clock::time_point clicked = clickAt(x_, card(a));
+        Image face;
+        const Clock::time_point shown = pollUntil(
+            x_, {card(a)}, o_,
+            [&](const std::vector<Image>& s) {
+                face = s[0];
+                return !(s[0] == back_);
+            },
+            "a first pick's face");
+        results_.response.push_back(msBetween(clicked, shown));
+        if (clicks_++ == 0) {
+            results_.first.push_back(msBetween(clicked, shown));
+        }
+        return faceColourOf(face);
+    }
+
+    // The second pick: records the response and the delay; returns whether it was a pair and
+    // the face colour of `b` (meaningful on a miss only, when no reveal covers it).
+    std::pair<bool, Rgb> pickSecond(int a, int b) {
+        const std::vector<Rect> both = {card(a), card(b)};
+        const Clock::time_point clicked = clickAt(x_, card(b));
+        Image face;
+        Clock::time_point lastRead = clicked;
+        const Clock::time_point shown = pollUntil(
+            x_, {both[1]}, o_,
+            [&](const std::vector<Image>& s) {
+                face = s[0];
+                return !(s[0] == back_);
+            },
+            "a second pick's face");
+        results_.response.push_back(msBetween(clicked, shown));
+        ++clicks_;
+        if (pairsLeft_ == 1) {
+            // The last two cards: their removal brings up the closing message box, which
+            // shares the paint, so it is not timed.
+            return {true, faceColourOf(face)};
+        }
+
+        bool pair = false;
+        int reads = 0;
+        const Clock::time_point settled = pollUntil(
+            x_, both, o_,
+            [&](const std::vector<Image>& s) {
+                const Clock::time_point now = Clock::now();
+                if (reads++ > 0) {
+                    results_.pollPeriod.push_back(msBetween(lastRead, now));
+                }
+                lastRead = now;
+                if (s[0] == back_ && s[1] == back_) {
+                    return true;
+                }
+                pair = s[0].uniform(vesk::screen::kPink) && s[1].uniform(vesk::screen::kPink);
+                return pair;
+            },
+            "the turn settle");
+        const double after = msBetween(clicked, settled);
+        if (pair) {
+            results_.removal.push_back(after - kRemovalMs);
+        } else {
+            results_.flipBack.push_back(after - kFlipBackMs);
+        }
+        return {pair, faceColourOf(face)};
+    }
+
+    void turn() {
+        int a = -1;
+        int b = -1;
+        const bool missWanted = static_cast<int>(results_.flipBack.size()) < wantMisses_ &&
+                                deliberateMisses_ < kDeliberateMissesPerGame;
+        if (missWanted) {
+            for (int p = 0; p < layout::kCards && a < 0; ++p) {
+                for (int q = 0; q < layout::kCards && a < 0; ++q) {
+                    if (p != q && onBoard(p) && onBoard(q) && colours_.seen(p) &&
+                        colours_.seen(q) && !colours_.samePair(p, q)) {
+                        a = p;
+                        b = q;
+                    }
+                }
+            }
+            if (a >= 0) {
+                ++deliberateMisses_;
+            }
+        }
+        if (a < 0) {
+            const auto picks = colours_.next(onBoard_, -1);
+            a = picks.first;
+            // Two cards never seen: the second is chosen once the first has been seen.
+            b = colours_.seen(a) ? picks.second : -1;
+        }
+        colours_.see(a, pickFirst(a));
+        if (b < 0) {
+            b = colours_.next(onBoard_, a).first;
+        }
+        const auto [pair, second] = pickSecond(a, b);
+        if (pair) {
+            onBoard_ &= static_cast<std::uint16_t>(~((1u << a) | (1u << b)));
+            --pairsLeft_;
+        } else if (!colours_.seen(b)) {
+            colours_.see(b, second);
+        }
+    }
+
+    bool onBoard(int p) const { return (onBoard_ & (1u << p)) != 0; }
+
+    static constexpr int kDeliberateMissesPerGame = 6;
+
+    Display& x_;
+    const Options& o_;
+    PlayResults& results_;
+    int wantMisses_;
+    std::array<Rect, layout::kCards> rect_{};
+    ColourMemory colours_;
+    std::uint16_t onBoard_ = (1u << layout::kCards) - 1;
+    Image back_;
+    int pairsLeft_ = 5;
+    int deliberateMisses_ = 0;
+    int clicks_ = 0;
+};
+
+// The empty floor's answer to clicks: a square appears where the game's first card lies and goes
+// kFlipBackDelay (left button) or kRemovalDelay (right button) later. Measures what Qt alone
+// costs on the same path.
+void baselineBatch(Display& x, const Options& o, const std::vector<std::string>& env, int trials,
+                   PlayResults& results) {
+    Started started = startProgram(x, o, o.baseline, o.baselineTitle, env);
+    const Rect square = onScreen(layout::kCardRects[0], started.origin);
+    sleepFor(milliseconds(300));
+    const Image blank = x.grab(x.root(), square.x, square.y, square.w, square.h);
+    x.moveMouse(x.root(), square.centreX(), square.centreY());
+    for (int i = 0; i < trials; ++i) {
+        sleepFor(milliseconds(30));
+        const bool left = i % 2 == 0;
+        const Clock::time_point clicked = x.clickHere(left ? 1 : 3);
+        const Clock::time_point shown = pollUntil(
+            x, {square}, o, [&](const std::vector<Image>& s) { return !(s[0] == blank); },
+            "the baseline's square");
+        results.response.push_back(msBetween(clicked, shown));
+        if (i == 0) {
+            results.first.push_back(msBetween(clicked, shown));
+        }
+        const Clock::time_point gone = pollUntil(
+            x, {square}, o, [&](const std::vector<Image>& s) { return s[0] == blank; },
+            "the baseline's square go");
+        (left ? results.flipBack : results.removal)
+            .push_back(msBetween(clicked, gone) - (left ? kFlipBackMs : kRemovalMs));
+        sleepFor(milliseconds(60));
+    }
+    results.peakAfter.push_back(peakMiB(started.process));
+    keepSmaps(o, started.process.pid(), "play-Baseline");
+    closeProgram(x, started);
+    sleepFor(milliseconds(100));
+}
+
+}  // namespace
+
+void measurePlay(Display& x, const Options& o, const std::vector<std::string>& env,
+                 PlayResults& vesk, PlayResults& base) {
+    const auto enough = [&o](const PlayResults& r) {
+        return static_cast<int>(r.flipBack.size()) >= o.misses &&
+               static_cast<int>(r.removal.size()) >= o.matches &&
+               static_cast<int>(r.response.size()) >= o.clicks;
+    };
+    while (!enough(vesk) || !enough(base)) {
+        if (!enough(vesk)) {
+            Game(x, o, vesk, o.misses).play(env);
+            ++vesk.games;
+        }
+        if (!enough(base)) {
+            baselineBatch(x, o, env, 10, base);
+            ++base.games;
+        }
+        std::fprintf(stderr,
+                     "\rplay: vesk %zu misses, %zu matches, %zu clicks; baseline %zu/%zu/%zu   ",
+                     vesk.flipBack.size(), vesk.removal.size(), vesk.response.size(),
+                     base.flipBack.size(), base.removal.size(), base.response.size());
+    }
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace bench

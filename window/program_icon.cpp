@@ -1,0 +1,105 @@
+#include "window/program_icon.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace vesk {
+
+namespace {
+
+constexpr std::array<int, 7> kSides{16, 24, 32, 48, 64, 128, 256};
+// The largest drawing a window icon is drawn at, and so handed out before the first frame.
+constexpr int kLargestWindowIcon = 64;
+
+// Each size is read when it is asked for and not kept: the X window icon takes all of them at
+// once, and keeping them all decoded would cost a third of a megabyte for pictures that are
+// hardly ever drawn again.
+class ProgramIconEngine : public QIconEngine {
+  public:
+    // `framePainted` turns true once the window has painted its first frame.
+    explicit ProgramIconEngine(std::shared_ptr<const bool> framePainted)
+        : framePainted_(std::move(framePainted)) {}
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : kSides) {
+            sizes.append(QSize(side, side));
+        }
+        return sizes;
+    }
+
+    // The smallest drawing at least as large as asked for, reduced if need be; above the
+    // largest, the largest as it is (an icon may come smaller than asked, never larger, and a
+    // 2x screen asks for twice every size).
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int wanted = std::max(size.width(), size.height());
+        const auto found = std::lower_bound(kSides.begin(), kSides.end(), wanted);
+        const int side = found == kSides.end() ? kSides.back() : *found;
+        if (side > kLargestWindowIcon && !*framePainted_) {
+            return {};
+        }
+        QImageReader reader(QStringLiteral(":/vesk/vesk-%1.png").arg(side), "png");
+        reader.setAutoDetectImageFormat(false);
+        if (side > wanted) {
+            reader.setScaledSize(QSize(side, side).scaled(size, Qt::KeepAspectRatio));
+        }
+        return QPixmap::fromImageReader(&reader);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap shown = pixmap(rect.size() * ratio, mode, state);
+        shown.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), shown);
+    }
+
+    QIconEngine* clone() const override { return new ProgramIconEngine(framePainted_); }
+
+  private:
+    std::shared_ptr<const bool> framePainted_;
+};
+
+// Notes the window's first paint at once, so that the icon has every size from then on, and
+// gives the window its icon again from the event loop, after the frame has gone to the screen.
+class FirstFrameWatch : public QObject {
+  public:
+    FirstFrameWatch(QWidget& window, std::shared_ptr<bool> framePainted)
+        : QObject(&window), window_(window), framePainted_(std::move(framePainted)) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !*framePainted_) {
+            *framePainted_ = true;
+            window_.removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                window_.setWindowIcon(window_.windowIcon());
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+  private:
+    QWidget& window_;
+    std::shared_ptr<bool> framePainted_;
+};
+
+}  // namespace
+
+void giveProgramIcon(QWidget& window) {
+    auto framePainted = std::make_shared<bool>(false);
+    window.setWindowIcon(QIcon(new ProgramIconEngine(framePainted)));
+    new FirstFrameWatch(window, std::move(framePainted));
+}
+
+}  // namespace vesk
