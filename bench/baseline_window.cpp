@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <array>
 
-#include "layout.h"
+#include "tests/driver/layout.h"
 
 namespace {
 
