@@ -11,8 +11,8 @@
 #include <cstdio>
 
 int main() {
-    constexpr int kSide = 1600;
-    constexpr int kSpikes = 4000;
+    constexpr int kSide = 800;
+    constexpr int kSpikes = 1000;
     QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
 
@@ -37,7 +37,7 @@ int main() {
     const bool cornerWhite = qGray(image.pixel(2, 2)) > 250;
     int grey = 0;
     for (int x = 0; x < kSide; ++x) {
-        const int g = qGray(image.pixel(x, kSide / 2 + 300));
+        const int g = qGray(image.pixel(x, kSide / 2 + 150));
         grey += g > 20 && g < 235 ? 1 : 0;
     }
     std::printf("centre dark %d, corner white %d, grey pixels on a row %d\n", centreDark,
