@@ -2,10 +2,13 @@
 // portable zip and the installer that tools/windows writes. Each test works in the Wine prefix of
 // its ctest test (with-wine-prefix) and drives the program through the shared X driver.
 //
-// Usage: vesk_windows_tests ZIP SETUP_EXE WINE_PROGRAM SCRATCH_DIR
+// Usage: vesk_windows_tests ZIP SETUP_EXE FOLDER LINUX_SCREENSHOT WINE_PROGRAM SCRATCH_DIR
+// (FOLDER: the portable folder unpacked, LINUX_SCREENSHOT: docs/screenshot.png, the Linux start
+// screen)
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <chrono>
@@ -38,7 +41,7 @@ using vesk::process::StartOptions;
 using vesk::xdriver::TopLevel;
 using vesk::xdriver::WindowId;
 
-fs::path zipFile, setupFile, wineProgram, scratch;
+fs::path zipFile, setupFile, wineProgram, scratch, windowsFolder, linuxScreenshot;
 
 // Wine starts its services with a new prefix and ends a program a few seconds after its last
 // window has gone.
@@ -215,6 +218,124 @@ class Game {
     WindowId window_ = 0;
     long pid_ = -1;
 };
+
+// --- The start screen ----------------------------------------------------------------------------
+
+// The pixels of `r` that differ from `background` by more than `threshold` in some channel: the
+// ink of a text or a caption.
+std::vector<bool> inkOf(const vesk::xdriver::Image& image, const vesk::layout::Rect& r,
+                        vesk::xdriver::Rgb background, int threshold) {
+    std::vector<bool> ink;
+    for (int y = r.y; y < r.bottom(); ++y) {
+        for (int x = r.x; x < r.right(); ++x) {
+            ink.push_back(vesk::xdriver::channelDistance(image.at(x, y), background) > threshold);
+        }
+    }
+    return ink;
+}
+
+// The share of the ink of `a` that `b` also has, at the same place or one pixel off.
+double inkFoundIn(const std::vector<bool>& a, const std::vector<bool>& b, int width) {
+    const int height = static_cast<int>(a.size()) / width;
+    int inked = 0, found = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!a[static_cast<std::size_t>(y * width + x)]) {
+                continue;
+            }
+            ++inked;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < width && ny < height &&
+                           b[static_cast<std::size_t>(ny * width + nx)];
+                }
+            }
+            found += near ? 1 : 0;
+        }
+    }
+    return inked == 0 ? 0.0 : static_cast<double>(found) / inked;
+}
+
+// The Windows program's start screen against the Linux program's (docs/screenshot.png), element
+// by element: the same colours, the same ten backs, the instruction in the same Japanese glyphs
+// (a font without them would draw empty boxes or nothing), the button's face plain yellow.
+TEST(StartScreen, MatchesTheLinuxOneElementForElement) {
+    using vesk::xdriver::Image;
+    using vesk::xdriver::Rgb;
+    namespace layout = vesk::layout;
+    QImage png(QString::fromStdString(linuxScreenshot.string()));
+    ASSERT_FALSE(png.isNull()) << "cannot read " << linuxScreenshot;
+    png = png.convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(png.width(), layout::kClientWidth);
+    ASSERT_EQ(png.height(), layout::kClientHeight);
+    Image linux{png.width(), png.height(), {}};
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            const QRgb p = png.pixel(x, y);
+            linux.pixels.push_back(Rgb{static_cast<std::uint8_t>(qRed(p)),
+                                       static_cast<std::uint8_t>(qGreen(p)),
+                                       static_cast<std::uint8_t>(qBlue(p))});
+        }
+    }
+
+    Display x;
+    Process vesk = Process::start(wineProgram.string(),
+                                  StartOptions().withArgs({(windowsFolder / "vesk.exe").string()}));
+    Game game(x);
+    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
+    EXPECT_EQ(x.geometry(game.window()).width, layout::kClientWidth);
+    EXPECT_EQ(x.geometry(game.window()).height, layout::kClientHeight);
+    const Image wine = x.grab(game.window(), 0, 0, layout::kClientWidth, layout::kClientHeight);
+
+    // Plain areas: the window, the empty counter and comment, the inside of the button's face.
+    struct Area {
+        const char* what;
+        layout::Rect rect;
+    };
+    const layout::Rect& retire = layout::kRetire;
+    for (const Area& area : {
+             Area{"window", {10, 10, 40, 40}},
+             Area{"Label1", layout::kLabel1},
+             Area{"Label3", layout::kLabel3},
+             Area{"cmdRetire's face, left of the caption", {retire.x + 6, retire.y + 6, 12, 29}},
+             Area{"cmdRetire's face, right of the caption", {retire.right() - 18, retire.y + 6, 12, 29}},
+         }) {
+        const Rgb expected = linux.at(area.rect.x + area.rect.w / 2, area.rect.y + area.rect.h / 2);
+        for (int yy = area.rect.y; yy < area.rect.bottom(); ++yy) {
+            for (int xx = area.rect.x; xx < area.rect.right(); ++xx) {
+                ASSERT_EQ(wine.at(xx, yy), expected) << area.what << " at " << xx << "," << yy;
+            }
+        }
+    }
+    EXPECT_EQ(wine.at(retire.x + 10, retire.y + 20), (Rgb{255, 255, 0})) << "the button's face";
+
+    // The instruction and the button's caption: the same glyphs, give or take a pixel of
+    // hinting.
+    const Rgb pink = linux.at(5, 5);
+    const auto linuxText = inkOf(linux, layout::kLabel2, pink, 80);
+    const auto wineText = inkOf(wine, layout::kLabel2, pink, 80);
+    const double wineInLinux = inkFoundIn(wineText, linuxText, layout::kLabel2.w);
+    const double linuxInWine = inkFoundIn(linuxText, wineText, layout::kLabel2.w);
+    std::printf("instruction: %.2f of the Windows ink on the Linux glyphs, %.2f the other way\n",
+                wineInLinux, linuxInWine);
+    EXPECT_GT(wineInLinux, 0.8) << "the instruction is not drawn in the Linux program's glyphs";
+    EXPECT_GT(linuxInWine, 0.8) << "the instruction is not drawn in the Linux program's glyphs";
+    const layout::Rect caption{retire.x + 20, retire.y + 10, retire.w - 40, retire.h - 20};
+    const auto linuxCaption = inkOf(linux, caption, Rgb{255, 255, 0}, 80);
+    const auto wineCaption = inkOf(wine, caption, Rgb{255, 255, 0}, 80);
+    const double captionMatch = std::min(inkFoundIn(wineCaption, linuxCaption, caption.w),
+                                         inkFoundIn(linuxCaption, wineCaption, caption.w));
+    std::printf("caption: %.2f\n", captionMatch);
+    // The native style places the caption by its own metrics, a pixel off here and there.
+    EXPECT_GT(captionMatch, 0.6) << "the button's caption is not drawn in the Linux glyphs";
+
+    x.sendDeleteWindow(game.window());
+    const auto status = vesk.wait(kWineEnd);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+}
 
 // --- The portable zip ----------------------------------------------------------------------------
 
@@ -395,14 +516,17 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: vesk_windows_tests ZIP SETUP_EXE WINE_PROGRAM SCRATCH_DIR\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: vesk_windows_tests ZIP SETUP_EXE FOLDER LINUX_SCREENSHOT "
+                             "WINE_PROGRAM SCRATCH_DIR\n");
         return 2;
     }
     zipFile = fs::absolute(argv[1]);
     setupFile = fs::absolute(argv[2]);
-    wineProgram = fs::absolute(argv[3]);
-    scratch = fs::absolute(argv[4]);
+    windowsFolder = fs::absolute(argv[3]);
+    linuxScreenshot = fs::absolute(argv[4]);
+    wineProgram = fs::absolute(argv[5]);
+    scratch = fs::absolute(argv[6]);
     fs::create_directories(scratch);
     if (prefix().empty()) {
         std::fprintf(stderr, "vesk_windows_tests: run me through with-wine-prefix\n");
