@@ -15,10 +15,13 @@ namespace vesk {
 inline QFont labelFont(qreal points) {
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+#ifdef Q_OS_WIN
+                      // Only Windows has these; elsewhere each name would cost a fallback search.
                       QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
                       QStringLiteral("MS UI Gothic"), QStringLiteral("Yu Gothic"),
-                      QStringLiteral("Meiryo"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("IPAexGothic"),
+                      QStringLiteral("Meiryo"),
+#endif
+                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
                       QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
     font.setStyleHint(QFont::SansSerif);
