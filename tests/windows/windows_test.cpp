@@ -24,6 +24,7 @@
 
 #include "screen_board.h"
 #include "layout.h"
+#include "qimage_pixels.h"
 #include "xdriver.h"
 
 namespace {
@@ -265,20 +266,11 @@ TEST(StartScreen, MatchesTheLinuxOneElementForElement) {
     using vesk::xdriver::Image;
     using vesk::xdriver::Rgb;
     namespace layout = vesk::layout;
-    QImage png(QString::fromStdString(linuxScreenshot.string()));
+    const QImage png(QString::fromStdString(linuxScreenshot.string()));
     ASSERT_FALSE(png.isNull()) << "cannot read " << linuxScreenshot;
-    png = png.convertToFormat(QImage::Format_RGB888);
-    ASSERT_EQ(png.width(), layout::kClientWidth);
-    ASSERT_EQ(png.height(), layout::kClientHeight);
-    Image linux{png.width(), png.height(), {}};
-    for (int y = 0; y < png.height(); ++y) {
-        for (int x = 0; x < png.width(); ++x) {
-            const QRgb p = png.pixel(x, y);
-            linux.pixels.push_back(Rgb{static_cast<std::uint8_t>(qRed(p)),
-                                       static_cast<std::uint8_t>(qGreen(p)),
-                                       static_cast<std::uint8_t>(qBlue(p))});
-        }
-    }
+    const Image linux = vesk::xdriver::toImage(png);
+    ASSERT_EQ(linux.width, layout::kClientWidth);
+    ASSERT_EQ(linux.height, layout::kClientHeight);
 
     Display x;
     Process vesk = Process::start(wineProgram.string(),
