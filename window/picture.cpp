@@ -1,6 +1,9 @@
 #include "window/picture.h"
 
 #include <QImageReader>
+#include <QResource>
+
+#include "window/plain_bitmap.h"
 
 namespace vesk {
 
@@ -22,6 +25,17 @@ QImageReader* openReader(QImageReader& reader, const QString& file, const QByteA
     return &reader;
 }
 
+// The picture's bytes as the program carries them; an uncompressed resource is not copied.
+QByteArray resourceBytes(const QString& file) {
+    const QResource resource(file);
+    return resource.isValid() ? resource.uncompressedData() : QByteArray();
+}
+
+// A bitmap in the layout the window reads itself, or a null image (see plain_bitmap.h).
+QImage plainBitmap(const QString& file, const QByteArray& format) {
+    return format == "bmp" ? readPlainBitmap(resourceBytes(file)) : QImage();
+}
+
 }  // namespace
 
 Picture::Picture(QString file1x, QString file2x, QByteArray format) {
@@ -38,6 +52,9 @@ QSize Picture::size() const {
     if (!data_) {
         return {};
     }
+    if (!data_->size.isValid() && data_->format == "bmp") {
+        data_->size = plainBitmapSize(resourceBytes(data_->file1x));
+    }
     if (!data_->size.isValid()) {
         QImageReader reader;
         data_->size = openReader(reader, data_->file1x, data_->format)->size();
@@ -52,14 +69,24 @@ QPixmap Picture::at(QSize deviceSize, qreal ratio) const {
     QPixmap shown;
     if (ratio <= 1.0) {
         if (data_->decoded.isNull()) {
-            QImageReader reader;
-            data_->decoded =
-                QPixmap::fromImageReader(openReader(reader, data_->file1x, data_->format));
+            const QImage plain = plainBitmap(data_->file1x, data_->format);
+            if (!plain.isNull()) {
+                data_->decoded = QPixmap::fromImage(plain);
+            } else {
+                QImageReader reader;
+                data_->decoded =
+                    QPixmap::fromImageReader(openReader(reader, data_->file1x, data_->format));
+            }
         }
         shown = data_->decoded.size() == deviceSize
                     ? data_->decoded
                     : data_->decoded.scaled(deviceSize, Qt::IgnoreAspectRatio,
                                             Qt::SmoothTransformation);
+    } else if (QImage plain = plainBitmap(data_->file2x, data_->format); !plain.isNull()) {
+        shown = QPixmap::fromImage(
+            plain.size() == deviceSize
+                ? plain
+                : plain.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     } else {
         // Asked for a smaller size, the JPEG reader has libjpeg decode at a reduced scale just
         // above it and smooths only the rest, so a card never decodes the whole large drawing.

@@ -5,6 +5,7 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
+#include <QResource>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -18,6 +19,23 @@ namespace {
 constexpr std::array<int, 7> kSides{16, 24, 32, 48, 64, 128, 256};
 // The largest drawing a window icon is drawn at, and so handed out before the first frame.
 constexpr int kLargestWindowIcon = 64;
+
+// The sizes handed out before the first frame, as their pixels (vesk-SIZE.rgba: red, green, blue
+// and alpha bytes, rows from the top), so that nothing is decoded for them while the window is
+// being put up: the first PNG read alone took about a millisecond there. Null if the resource is
+// not the size it should be.
+QImage storedPixels(int side) {
+    const QResource resource(QStringLiteral(":/vesk/vesk-%1.rgba").arg(side));
+    const QByteArray bytes = resource.uncompressedData();
+    if (bytes.size() != qsizetype{side} * side * 4) {
+        return {};
+    }
+    const QImage pixels(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
+                        QImage::Format_RGBA8888);
+    // Stored as they are, the bytes are the program's own and stay put; otherwise they are a
+    // copy that ends with this function.
+    return resource.compressionAlgorithm() == QResource::NoCompression ? pixels : pixels.copy();
+}
 
 // Each size is read when it is asked for and not kept: the X window icon takes all of them at
 // once, and keeping them all decoded would cost a third of a megabyte for pictures that are
@@ -43,7 +61,15 @@ class ProgramIconEngine : public QIconEngine {
         const int wanted = std::max(size.width(), size.height());
         const auto found = std::lower_bound(kSides.begin(), kSides.end(), wanted);
         const int side = found == kSides.end() ? kSides.back() : *found;
-        if (side > kLargestWindowIcon && !*framePainted_) {
+        if (side <= kLargestWindowIcon) {
+            if (const QImage stored = storedPixels(side); !stored.isNull()) {
+                return QPixmap::fromImage(
+                    side > wanted
+                        ? stored.scaled(QSize(side, side).scaled(size, Qt::KeepAspectRatio),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        : stored);
+            }
+        } else if (!*framePainted_) {
             return {};
         }
         QImageReader reader(QStringLiteral(":/vesk/vesk-%1.png").arg(side), "png");

@@ -604,6 +604,21 @@ void AssetsTest::iconAtEverySize() {
         }
     }
     QVERIFY2(sum / 256 < 60, qPrintable(QString("differs from vesk.ico by %1").arg(sum / 256)));
+    // The sizes the window hands out while it starts are also stored as plain pixels, which must
+    // be the same drawing: a redrawn PNG with stale pixels beside it fails here.
+    const QByteArray plain = resource(QString("vesk-%1.rgba").arg(size));
+    if (size > 64) {
+        QVERIFY(plain.isEmpty());
+        return;
+    }
+    const QImage rgba = QImage(":/vesk/" + name).convertToFormat(QImage::Format_RGBA8888);
+    QCOMPARE(plain.size(), qsizetype{size} * size * 4);
+    for (int y = 0; y < size; ++y) {
+        const QByteArray row = plain.mid(qsizetype{y} * size * 4, qsizetype{size} * 4);
+        QVERIFY2(
+            row == QByteArray(reinterpret_cast<const char*>(rgba.constScanLine(y)), row.size()),
+            qPrintable(QString("vesk-%1.rgba differs from the PNG in row %2").arg(size).arg(y)));
+    }
 }
 
 QTEST_MAIN(AssetsTest)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace vesk::xdriver {
 
@@ -346,6 +347,40 @@ bool Display::acceptsDeleteWindow(WindowId window) {
         XFree(protocols);
     }
     return found;
+}
+
+std::vector<Icon> Display::icons(WindowId window) {
+    ErrorTrap trap(dpy_);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Up to 4 MiB of 32-bit items, beyond any icon a program sets.
+    const int result = XGetWindowProperty(dpy_, window, atom("_NET_WM_ICON"), 0, 1L << 20, False,
+                                          XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<Icon> icons;
+    if (!trap.failed() && result == Success && data != nullptr && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long at = 0; at + 2 <= count;) {
+            Icon icon{static_cast<int>(items[at]), static_cast<int>(items[at + 1]), {}};
+            const unsigned long pixels = items[at] * items[at + 1];
+            at += 2;
+            if (icon.width <= 0 || icon.height <= 0 || pixels > count - at) {
+                icons.clear();
+                break;
+            }
+            for (unsigned long i = 0; i < pixels; ++i) {
+                icon.argb.push_back(static_cast<std::uint32_t>(items[at + i]));
+            }
+            at += pixels;
+            icons.push_back(std::move(icon));
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return icons;
 }
 
 Image Display::grab(WindowId window, int x, int y, int width, int height) {

@@ -67,6 +67,14 @@ struct Size {
 };
 
 // A top-level window as it was when it was mapped.
+// One picture of a window icon as _NET_WM_ICON carries it: ARGB words, not premultiplied, rows
+// from the top.
+struct Icon {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 struct TopLevel {
     WindowId window = 0;        // the client window (below a window manager's frame, if any)
     std::string title;          // _NET_WM_NAME, else WM_NAME
@@ -118,6 +126,8 @@ class Display {
     std::string title(WindowId window);
     // Whether WM_PROTOCOLS lists WM_DELETE_WINDOW.
     bool acceptsDeleteWindow(WindowId window);
+    // The pictures _NET_WM_ICON holds, in its order; empty if there is none or it is malformed.
+    std::vector<Icon> icons(WindowId window);
 
     // The pixels of a rectangle of the window's client area (of the screen for the root window),
     // read in one request. Throws std::runtime_error if the rectangle is not inside a viewable

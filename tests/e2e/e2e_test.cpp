@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <algorithm>
 #include <array>
@@ -239,6 +240,47 @@ TEST_F(VeskE2E, WindowIsTitledVeskWithAFixedClientAreaAndAcceptsTheCloseBox) {
 
     EXPECT_TRUE(x_->acceptsDeleteWindow(window_));
     EXPECT_TRUE(x_->messageBoxes(vesk_->pid(), window_).empty());
+}
+
+// The desktop gets the program's icon at every size it is drawn at, each the same picture as the
+// icon theme's PNG: the small ones come with the window, the two large ones once its first frame
+// is up (which the fixture has waited for).
+TEST_F(VeskE2E, TheWindowIconOffersEverySize) {
+    const std::vector<int> sides{16, 24, 32, 48, 64, 128, 256};
+    const auto sidesOf = [](const std::vector<vesk::xdriver::Icon>& icons) {
+        std::vector<int> found;
+        for (const auto& icon : icons) {
+            found.push_back(icon.width == icon.height ? icon.width : -1);
+        }
+        return found;
+    };
+    std::vector<vesk::xdriver::Icon> icons = x_->icons(window_);
+    for (const auto deadline = Clock::now() + 2s;
+         sidesOf(icons) != sides && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+        icons = x_->icons(window_);
+    }
+    ASSERT_EQ(sidesOf(icons), sides);
+    for (const auto& icon : icons) {
+        const QImage png = QImage(QString(":/vesk/vesk-%1.png").arg(icon.width))
+                               .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(png.width(), icon.width);
+        // Compared premultiplied: the window's pixmaps hold them so, and a translucent pixel may
+        // come back one step off once its alpha is divided out again.
+        int worst = 0;
+        for (int y = 0; y < icon.height; ++y) {
+            for (int x = 0; x < icon.width; ++x) {
+                const QRgb sent =
+                    qPremultiply(icon.argb[static_cast<std::size_t>(y * icon.width + x)]);
+                const QRgb drawn = qPremultiply(png.pixel(x, y));
+                worst = std::max({worst, std::abs(qAlpha(sent) - qAlpha(drawn)),
+                                  std::abs(qRed(sent) - qRed(drawn)),
+                                  std::abs(qGreen(sent) - qGreen(drawn)),
+                                  std::abs(qBlue(sent) - qBlue(drawn))});
+            }
+        }
+        EXPECT_LE(worst, 1) << "the " << icon.width << " px icon differs from its PNG";
+    }
 }
 
 TEST_F(VeskE2E, StartingScreenShowsTheLayoutColoursAndTenCardBacks) {

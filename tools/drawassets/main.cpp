@@ -5,7 +5,9 @@
 // Writes the pictures the game shows on an ordinary screen, back.bmp and face0.jpg .. face9.jpg,
 // the same drawings at twice the size for high-density screens, back@2x.bmp and face0@2x.jpg ..
 // face9@2x.jpg, the 16-colour vesk.ico for Windows and the icon in full colour at every size the
-// desktop asks for, vesk-16.png .. vesk-256.png. Needs the IPA Gothic font (Debian package
+// desktop asks for, vesk-16.png .. vesk-256.png, with the sizes up to 64 also as plain pixels,
+// vesk-16.rgba .. vesk-64.rgba (red, green, blue and alpha bytes, rows from the top), which the
+// window reads at start-up without decoding anything. Needs the IPA Gothic font (Debian package
 // fonts-ipafont-gothic) and runs without a display.
 
 #include <QBuffer>
@@ -42,6 +44,8 @@ constexpr int kJpeg2xQuality = 95;
 
 // The sizes of the desktop's icon theme and of a window icon in a title bar or task switcher.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// The largest the window hands out before its first frame, and so stores as plain pixels too.
+constexpr int kLargestPlainIcon = 64;
 
 QString loadFont() {
     for (const char* path : kFontFiles) {
@@ -131,6 +135,16 @@ int main(int argc, char** argv) {
         buffer.open(QIODevice::WriteOnly);
         drawassets::drawIcon(size).save(&buffer, "PNG");
         ok = writeFile(out, QString("vesk-%1.png").arg(size), png) && ok;
+        if (size <= kLargestPlainIcon) {
+            const QImage pixels =
+                drawassets::drawIcon(size).convertToFormat(QImage::Format_RGBA8888);
+            QByteArray plain;
+            for (int y = 0; y < pixels.height(); ++y) {
+                plain.append(reinterpret_cast<const char*>(pixels.constScanLine(y)),
+                             qsizetype{pixels.width()} * 4);
+            }
+            ok = writeFile(out, QString("vesk-%1.rgba").arg(size), plain) && ok;
+        }
     }
     return ok ? 0 : 1;
 }
