@@ -17,12 +17,17 @@ namespace xd = vesk::xdriver;
 
 namespace {
 
-// The client area once three grabs in a row, 100 ms apart, agree: the first paint is done.
+// The client area once three grabs in a row, 100 ms apart, agree and show more than one colour:
+// the first paint is done. (A window not painted yet shows one colour, and on a busy machine it
+// can stay so for longer than three grabs.)
 xd::Image settledGrab(xd::Display& x, xd::WindowId window) {
     const auto deadline = xd::Clock::now() + 10s;
+    const auto blank = [](const xd::Image& image) {
+        return image.empty() || image.uniform(image.at(0, 0));
+    };
     xd::Image last = x.grab(window);
     int agreeing = 0;
-    while (agreeing < 2 && xd::Clock::now() < deadline) {
+    while ((agreeing < 2 || blank(last)) && xd::Clock::now() < deadline) {
         std::this_thread::sleep_for(100ms);
         xd::Image next = x.grab(window);
         agreeing = next.pixels == last.pixels ? agreeing + 1 : 0;
