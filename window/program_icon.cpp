@@ -17,13 +17,18 @@ namespace vesk {
 namespace {
 
 constexpr std::array<int, 7> kSides{16, 24, 32, 48, 64, 128, 256};
-// The largest drawing a window icon is drawn at, and so handed out before the first frame.
-constexpr int kLargestWindowIcon = 64;
+// The sizes a title bar and a task bar draw a window icon at, the only ones handed out before the
+// window's first frame: every size the X window icon carries is converted and sent to the server
+// before the window is mapped, about a tenth of a millisecond each even with nothing to decode.
+constexpr std::array<int, 2> kEarlySides{16, 32};
 
-// The sizes handed out before the first frame, as their pixels (vesk-SIZE.rgba: red, green, blue
-// and alpha bytes, rows from the top), so that nothing is decoded for them while the window is
-// being put up: the first PNG read alone took about a millisecond there. Null if the resource is
-// not the size it should be.
+bool isEarly(int side) {
+    return std::find(kEarlySides.begin(), kEarlySides.end(), side) != kEarlySides.end();
+}
+
+// The early sizes as their pixels (vesk-SIZE.rgba: red, green, blue and alpha bytes, rows from
+// the top), so that nothing is decoded for them while the window is being put up: the first PNG
+// read alone took about a millisecond there. Null if the resource is not the size it should be.
 QImage storedPixels(int side) {
     const QResource resource(QStringLiteral(":/vesk/vesk-%1.rgba").arg(side));
     const QByteArray bytes = resource.uncompressedData();
@@ -61,7 +66,10 @@ class ProgramIconEngine : public QIconEngine {
         const int wanted = std::max(size.width(), size.height());
         const auto found = std::lower_bound(kSides.begin(), kSides.end(), wanted);
         const int side = found == kSides.end() ? kSides.back() : *found;
-        if (side <= kLargestWindowIcon) {
+        if (!isEarly(side) && !*framePainted_) {
+            return {};
+        }
+        if (isEarly(side)) {
             if (const QImage stored = storedPixels(side); !stored.isNull()) {
                 return QPixmap::fromImage(
                     side > wanted
@@ -69,8 +77,6 @@ class ProgramIconEngine : public QIconEngine {
                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                         : stored);
             }
-        } else if (!*framePainted_) {
-            return {};
         }
         QImageReader reader(QStringLiteral(":/vesk/vesk-%1.png").arg(side), "png");
         reader.setAutoDetectImageFormat(false);

@@ -607,7 +607,7 @@ void AssetsTest::iconAtEverySize() {
     // The sizes the window hands out while it starts are also stored as plain pixels, which must
     // be the same drawing: a redrawn PNG with stale pixels beside it fails here.
     const QByteArray plain = resource(QString("vesk-%1.rgba").arg(size));
-    if (size > 64) {
+    if (size != 16 && size != 32) {
         QVERIFY(plain.isEmpty());
         return;
     }

@@ -243,8 +243,8 @@ TEST_F(VeskE2E, WindowIsTitledVeskWithAFixedClientAreaAndAcceptsTheCloseBox) {
 }
 
 // The desktop gets the program's icon at every size it is drawn at, each the same picture as the
-// icon theme's PNG: the small ones come with the window, the two large ones once its first frame
-// is up (which the fixture has waited for).
+// icon theme's PNG: 16 and 32 pixels come with the window, the rest once its first frame is up
+// (which the fixture has waited for).
 TEST_F(VeskE2E, TheWindowIconOffersEverySize) {
     const std::vector<int> sides{16, 24, 32, 48, 64, 128, 256};
     const auto sidesOf = [](const std::vector<vesk::xdriver::Icon>& icons) {

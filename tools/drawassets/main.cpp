@@ -5,8 +5,8 @@
 // Writes the pictures the game shows on an ordinary screen, back.bmp and face0.jpg .. face9.jpg,
 // the same drawings at twice the size for high-density screens, back@2x.bmp and face0@2x.jpg ..
 // face9@2x.jpg, the 16-colour vesk.ico for Windows and the icon in full colour at every size the
-// desktop asks for, vesk-16.png .. vesk-256.png, with the sizes up to 64 also as plain pixels,
-// vesk-16.rgba .. vesk-64.rgba (red, green, blue and alpha bytes, rows from the top), which the
+// desktop asks for, vesk-16.png .. vesk-256.png, with 16 and 32 also as plain pixels,
+// vesk-16.rgba and vesk-32.rgba (red, green, blue and alpha bytes, rows from the top), which the
 // window reads at start-up without decoding anything. Needs the IPA Gothic font (Debian package
 // fonts-ipafont-gothic) and runs without a display.
 
@@ -16,7 +16,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "faces.h"
 #include "scene.h"
@@ -44,8 +46,8 @@ constexpr int kJpeg2xQuality = 95;
 
 // The sizes of the desktop's icon theme and of a window icon in a title bar or task switcher.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
-// The largest the window hands out before its first frame, and so stores as plain pixels too.
-constexpr int kLargestPlainIcon = 64;
+// The sizes the window hands out before its first frame, and so stored as plain pixels too.
+constexpr int kPlainIconSizes[] = {16, 32};
 
 QString loadFont() {
     for (const char* path : kFontFiles) {
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
         buffer.open(QIODevice::WriteOnly);
         drawassets::drawIcon(size).save(&buffer, "PNG");
         ok = writeFile(out, QString("vesk-%1.png").arg(size), png) && ok;
-        if (size <= kLargestPlainIcon) {
+        if (std::find(std::begin(kPlainIconSizes), std::end(kPlainIconSizes), size) !=
+            std::end(kPlainIconSizes)) {
             const QImage pixels =
                 drawassets::drawIcon(size).convertToFormat(QImage::Format_RGBA8888);
             QByteArray plain;
