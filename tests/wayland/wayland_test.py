@@ -65,6 +65,8 @@ class Proxy(threading.Thread):
         server.connect(self.server_path)
         to_client = b""  # compositor bytes not yet forwarded: only whole messages go on
         to_server = b""
+        fds_to_client = []  # descriptors received and not yet passed on: they go with bytes
+        fds_to_server = []
         while not self.stop:
             ready, _, _ = select.select([client, server], [], [], 0.05)
             for sock in ready:
@@ -78,13 +80,16 @@ class Proxy(threading.Thread):
                     break
                 if sock is client:
                     to_server += data
+                    fds_to_server += fds
                     whole = self._whole_messages(to_server)
-                    self._send(server, self._without_dropped(to_server[:whole]), fds)
+                    fds_to_server = self._send(server, self._without_dropped(to_server[:whole]),
+                                               fds_to_server)
                     to_server = to_server[whole:]
                 else:
                     to_client += data
+                    fds_to_client += fds
                     whole = self._whole_messages(to_client)
-                    self._send(client, to_client[:whole], fds)
+                    fds_to_client = self._send(client, to_client[:whole], fds_to_client)
                     to_client = to_client[whole:]
             if not to_client:
                 with self.lock:
@@ -120,12 +125,21 @@ class Proxy(threading.Thread):
 
     @staticmethod
     def _send(sock, data, fds):
+        """Sends `data` with the descriptors `fds`; returns the descriptors still to send. A
+        stream socket carries descriptors only with at least one byte: when a read brought them
+        with part of a message and nothing whole goes on yet, they wait for the next bytes (sent
+        with no bytes, they would be lost, and the peer would read a message without its fd)."""
+        if not data:
+            return fds
         if fds:
-            sock.sendmsg([data], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack(f"{len(fds)}i", *fds))])
+            sent = sock.sendmsg([data], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, struct.pack(f"{len(fds)}i", *fds))])
             for fd in fds:
                 os.close(fd)
-        elif data:
+            if sent < len(data):
+                sock.sendall(data[sent:])
+        else:
             sock.sendall(data)
+        return []
 
 
 def read_png(path):
