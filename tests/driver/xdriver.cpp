@@ -145,7 +145,11 @@ void Display::handleMap(WindowId window) {
     XWindowAttributes a{};
     ErrorTrap trap(dpy_);
     const bool exists = XGetWindowAttributes(dpy_, window, &a) != 0 && !trap.failed();
-    if (!exists || a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= WidthOfScreen(a.screen) ||
+    if (!exists) {
+        ++vanished_;
+        return;
+    }
+    if (a.x + a.width <= 0 || a.y + a.height <= 0 || a.x >= WidthOfScreen(a.screen) ||
         a.y >= HeightOfScreen(a.screen)) {
         return;
     }

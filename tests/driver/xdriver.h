@@ -102,6 +102,9 @@ class Display {
 
     // Every top-level mapped since this connection was opened, in order.
     const std::vector<TopLevel>& mapped() const { return mapped_; }
+    // How many top-levels were mapped and already destroyed when their map was read, so that
+    // nothing of them is known (a box dismissed at once on a busy machine may be one).
+    std::size_t vanished() const { return vanished_; }
 
     // The first top-level, already mapped or mapped within `timeout`, that `match` accepts.
     // When `program` is given and ends meanwhile, throws ProgramEnded at once.
@@ -174,6 +177,7 @@ class Display {
     _XDisplay* dpy_ = nullptr;
     WindowId root_ = 0;
     std::vector<TopLevel> mapped_;
+    std::size_t vanished_ = 0;
 };
 
 }  // namespace vesk::xdriver

@@ -245,11 +245,20 @@ Ending Game::endBy(Ending ending) {
 
 // The retire box after the retire button was pressed twice in a row: one box, which the
 // second press may already have dismissed (it is the box's default button that takes it),
-// and never a second one.
+// and never a second one. Dismissed at once, the box may be gone before its map is read: then a
+// window that came and went unread stands for it.
 void Game::expectOneBoxAfterTwoPresses(const std::string& why) {
     const auto deadline = Clock::now() + kBoxTimeout;
     while (boxesMapped().empty()) {
         if (!program_->running()) {
+            if (!boxesMapped().empty()) {
+                break;  // its map was still to be read
+            }
+            if (x_.vanished() == vanishedBefore_ + 1) {
+                note("the second press dismissed the box before its map was read");
+                expectExit("its box was dismissed");
+                return;
+            }
             fail(why + " and the program ended without a box");
         }
         if (Clock::now() > deadline) {

@@ -90,6 +90,7 @@ void Game::note(const std::string& line) {
 void Game::start() {
     x_.pump(0ms);
     mappedBefore_ = x_.mapped().size();
+    vanishedBefore_ = x_.vanished();
     driver::GameStart how;
     how.mapTimeout = kStartTimeout;
     how.dealTimeout = kStartTimeout;

@@ -103,6 +103,7 @@ class Game {
     std::optional<Process> program_;
     WindowId window_ = 0;
     std::size_t mappedBefore_ = 0;
+    std::size_t vanishedBefore_ = 0;
     PossibleGames model_;
     Judge judge_;
     Input input_{x_, model_, tally_, [this](const std::string& line) { note(line); }};
