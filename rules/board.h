@@ -70,14 +70,15 @@ class Board {
     // (the turn's first pick) and `secondValue`; tmrReverse now waits to turn them back.
     virtual void turnMissed(int firstValue, int secondValue) = 0;
 
-    // The turn just closed on a pair: the reveal shows its word, `upperValue` above
-    // `upperValue - 5`, and tmrErase now waits to remove it.
-    virtual void pairFound(int upperValue) = 0;
+    // The turn just closed on a pair: the reveal shows its word, `upperValue` (5 to 9) above its
+    // partner `lowerValue`, and tmrErase now waits to remove it.
+    virtual void pairFound(int upperValue, int lowerValue) = 0;
 
     // The pair on cards `firstPos` (the turn's first pick) and `secondPos`, whose word the reveal
-    // showed with `upperValue` on top, has just left the board with the reveal. Told before the
-    // last pair's message.
-    virtual void pairRemoved(int firstPos, int secondPos, int upperValue) = 0;
+    // showed with `upperValue` above `lowerValue`, has just left the board with the reveal, after
+    // `turns` completed turns. Told before the last pair's message.
+    virtual void pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue,
+                             int turns) = 0;
 };
 
 }  // namespace vesk

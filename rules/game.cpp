@@ -36,7 +36,8 @@ bool removePair(GameState& s, Board& board) {
     board.setRevealVisible(RevealId::imgUp, false);
     board.setRevealVisible(RevealId::imgDown, false);
     board.setTimerEnabled(TimerId::tmrErase, false);
-    board.pairRemoved(s.firstPos, s.secondPos, upperOf(s.cards[s.firstPos]));
+    const int upper = upperOf(s.cards[s.firstPos]);
+    board.pairRemoved(s.firstPos, s.secondPos, upper, partner(upper), s.turns);
     s.pending = Pending::None;
     s.pairsLeft -= 1;
     if (s.pairsLeft != 0) {
@@ -50,10 +51,10 @@ bool removePair(GameState& s, Board& board) {
 void revealPair(Board& board, int value) {
     const int upper = upperOf(value);
     board.showReveal(RevealId::imgUp, upper);
-    board.showReveal(RevealId::imgDown, upper - 5);
+    board.showReveal(RevealId::imgDown, partner(upper));
     board.setRevealVisible(RevealId::imgUp, true);
     board.setRevealVisible(RevealId::imgDown, true);
-    board.pairFound(upper);
+    board.pairFound(upper, partner(upper));
 }
 
 }  // namespace

@@ -10,16 +10,15 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void Announcer::add(const QString& phrase) {
-    pending_.append(phrase);
+void Announcer::add(std::string phrase) {
+    pending_.add(std::move(phrase));
 }
 
 void Announcer::flush() {
-    if (pending_.isEmpty()) {
+    if (pending_.empty()) {
         return;
     }
-    last_ = pending_.join(QStringLiteral("、"));
-    pending_.clear();
+    last_ = QString::fromStdString(pending_.take());
     // The name first, then the notification appears: the reader reads it as it shows up.
     hide();
     setAccessibleName(last_);
@@ -28,7 +27,7 @@ void Announcer::flush() {
 }
 
 void Announcer::discard() {
-    pending_.clear();
+    pending_.discard();
 }
 
 }  // namespace vesk

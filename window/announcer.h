@@ -6,8 +6,11 @@
 // anew for each announcement. It draws nothing and takes no input.
 #pragma once
 
-#include <QStringList>
+#include <QString>
 #include <QWidget>
+#include <string>
+
+#include "view/phrases.h"
 
 namespace vesk {
 
@@ -19,7 +22,7 @@ class Announcer : public QWidget {
 
     // Adds a phrase to the announcement being gathered; the phrases of one event are spoken
     // together, in order, so that one does not cut the other off.
-    void add(const QString& phrase);
+    void add(std::string phrase);
     // Speaks what has been gathered, if anything.
     void flush();
     // Forgets what has been gathered (a message box is about to take over).
@@ -32,7 +35,7 @@ class Announcer : public QWidget {
     void announced(const QString& text);
 
   private:
-    QStringList pending_;
+    phrases::Announcement pending_;
     QString last_;
 };
 

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "assets/face_words.h"
+#include "view/element_table.h"
+#include "view/phrases.h"
 #include "window/accessibility.h"
 #include "window/announcer.h"
 #include "window/card_element.h"
-#include "window/element_table.h"
 #include "window/label_font.h"
 #include "window/picture_element.h"
 #include "window/program_icon.h"
@@ -26,41 +26,29 @@ namespace vesk {
 
 namespace {
 
-// The two characters face picture `value` carries.
-QString faceWords(int value) {
-    const std::string_view half = halfOf(value);
-    return QString::fromUtf8(half.data(), static_cast<qsizetype>(half.size()));
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// "カード1" to "カード10", counted round the ring as drawn.
-QString cardName(int pos) {
-    return QStringLiteral("カード%1").arg(ringPlace(pos) + 1);
+QColor toQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
 }
 
-// "カード3「知新」": the card and the face it shows, as the announcements say it.
-QString cardWithFace(int pos, int value) {
-    return cardName(pos) + QStringLiteral("「%1」").arg(faceWords(value));
+QRect toQRect(PixelRect r) {
+    return QRect(r.x, r.y, r.w, r.h);
 }
 
-// "ペア「温故知新」": the word of a found pair.
-QString pairWord(int upperValue) {
-    return QStringLiteral("ペア「%1%2」").arg(faceWords(upperValue), faceWords(upperValue - 5));
-}
-
-// What a screen reader says for the counter and the comment line.
-QString accessibleLabelName(LabelId label, const QString& caption) {
-    return (label == LabelId::Label1 ? QStringLiteral("めくった回数 ")
-                                     : QStringLiteral("ひとこと ")) +
-           caption;
+Qt::Alignment toQtAlignment(Alignment a) {
+    return (a == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
 }
 
 QPalette withColors(QPalette palette, QPalette::ColorRole backRole, const ElementDef& def) {
     if (def.backColor) {
-        palette.setColor(backRole, *def.backColor);
+        palette.setColor(backRole, toQColor(*def.backColor));
     }
     if (def.foreColor) {
-        palette.setColor(QPalette::WindowText, *def.foreColor);
-        palette.setColor(QPalette::ButtonText, *def.foreColor);
+        palette.setColor(QPalette::WindowText, toQColor(*def.foreColor));
+        palette.setColor(QPalette::ButtonText, toQColor(*def.foreColor));
     }
     return palette;
 }
@@ -103,17 +91,17 @@ FrmVesk::~FrmVesk() = default;
 
 void FrmVesk::build() {
     setObjectName(QStringLiteral("frmVesk"));
-    setWindowTitle(QStringLiteral("Vesk"));
+    setWindowTitle(qs(kWindowTitle));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 #ifdef Q_OS_WIN
     // A fixed single border: Windows draws no sizing frame and offers no resize cursor.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 #endif
-    setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
+    setFixedSize(clientWidth(), clientHeight());
     setFocusPolicy(Qt::NoFocus);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kWindowColor);
+    palette.setColor(QPalette::Window, toQColor(kWindowColor));
     setPalette(palette);
     setAutoFillBackground(true);
     giveProgramIcon(*this);
@@ -138,7 +126,7 @@ void FrmVesk::build() {
             }
             case ElementKind::Button: {
                 auto* button = new QPushButton(QString::fromUtf8(def.caption), this);
-                button->setGeometry(def.pixelRect());
+                button->setGeometry(toQRect(def.pixelRect()));
                 button->setPalette(withColors(button->palette(), QPalette::Button, def));
                 auto* style = new PlainFaceStyle(QStyleFactory::create(button->style()->name()));
                 style->setParent(button);
@@ -157,11 +145,11 @@ void FrmVesk::build() {
             case ElementKind::Label: {
                 auto* label = new QLabel(QString::fromUtf8(def.caption), this);
                 label->setTextFormat(Qt::PlainText);
-                label->setGeometry(def.pixelRect());
+                label->setGeometry(toQRect(def.pixelRect()));
                 label->setAutoFillBackground(true);
                 label->setPalette(withColors(label->palette(), QPalette::Window, def));
                 label->setFont(labelFont(def.fontPoints));
-                label->setAlignment(def.alignment);
+                label->setAlignment(toQtAlignment(def.alignment));
                 label->setWordWrap(false);
                 (name == "Label1" ? label1_ : name == "Label2" ? label2_ : label3_) = label;
                 made = label;
@@ -170,7 +158,7 @@ void FrmVesk::build() {
             case ElementKind::Picture: {
                 CardElement* card = name == "imgFace" ? new CardElement(this) : nullptr;
                 PictureElement* picture = card ? card : new PictureElement(def.stretch, this);
-                picture->setGeometry(def.pixelRect());
+                picture->setGeometry(toQRect(def.pixelRect()));
                 if (def.picture == StartPicture::Back) {
                     picture->setPicture(back_);
                 } else if (def.picture == StartPicture::Face) {
@@ -189,7 +177,7 @@ void FrmVesk::build() {
                 break;
             }
         }
-        made->setObjectName(def.qualifiedName());
+        made->setObjectName(QString::fromStdString(def.qualifiedName()));
     }
 
     for (int i = 0; i < kCardCount; ++i) {
@@ -200,15 +188,15 @@ void FrmVesk::build() {
     }
 
     for (int i = 0; i < kCardCount; ++i) {
-        imgFace_[i]->setAccessibleName(cardName(i) + QStringLiteral(" 裏向き"));
-        imgReverse_[i]->setAccessibleName(QStringLiteral("絵札「%1」").arg(faceWords(i)));
+        imgFace_[i]->setAccessibleName(QString::fromStdString(phrases::cardFaceDown(i)));
+        imgReverse_[i]->setAccessibleName(QString::fromStdString(phrases::storedFace(i)));
     }
-    imgVesk_->setAccessibleName(QStringLiteral("カードの裏"));
-    imgUp_->setAccessibleName(QStringLiteral("見つけたペア"));
-    imgDown_->setAccessibleName(QStringLiteral("見つけたペア"));
-    label1_->setAccessibleName(accessibleLabelName(LabelId::Label1, QString()));
+    imgVesk_->setAccessibleName(qs(phrases::kBackName));
+    imgUp_->setAccessibleName(qs(phrases::kRevealName));
+    imgDown_->setAccessibleName(qs(phrases::kRevealName));
+    label1_->setAccessibleName(QString::fromStdString(phrases::counter({})));
     label2_->setAccessibleName(label2_->text());
-    label3_->setAccessibleName(accessibleLabelName(LabelId::Label3, QString()));
+    label3_->setAccessibleName(QString::fromStdString(phrases::comment({})));
     cmdRetire_->setAccessibleName(cmdRetire_->text());
 
     // Tab goes round the ring from card 1 to card 10, then to the button.
@@ -260,14 +248,9 @@ void FrmVesk::deliver(const std::function<void()>& op) {
 }
 
 CardElement* FrmVesk::nextCardOnBoard(int from, int direction) const {
-    const int place = ringPlace(from);
-    for (int k = 1; k < kCardCount; ++k) {
-        CardElement* card = imgFace_[kRing[(place + direction * k + kCardCount * k) % kCardCount]];
-        if (!card->isHidden()) {
-            return card;
-        }
-    }
-    return nullptr;
+    const int next =
+        vesk::nextCardOnBoard(from, direction, [this](int i) { return !imgFace_[i]->isHidden(); });
+    return next < 0 ? nullptr : imgFace_[next];
 }
 
 void FrmVesk::stepFocus(int from, int direction) {
@@ -304,14 +287,13 @@ void FrmVesk::stopTimers() {
 
 void FrmVesk::showFace(int pos, int value) {
     imgFace_.at(pos)->setPicture(imgReverse_.at(value)->picture());
-    imgFace_[pos]->setAccessibleName(cardName(pos) +
-                                     QStringLiteral(" 表「%1」").arg(faceWords(value)));
-    announcer_->add(cardWithFace(pos, value));
+    imgFace_[pos]->setAccessibleName(QString::fromStdString(phrases::cardFaceUp(pos, value)));
+    announcer_->add(phrases::turnedUp(pos, value));
 }
 
 void FrmVesk::showBack(int pos) {
     imgFace_.at(pos)->setPicture(imgVesk_->picture());
-    imgFace_[pos]->setAccessibleName(cardName(pos) + QStringLiteral(" 裏向き"));
+    imgFace_[pos]->setAccessibleName(QString::fromStdString(phrases::cardFaceDown(pos)));
     // Not announced: the miss was, half a second ago, and a screen reader cuts off what it is
     // saying for each new announcement.
 }
@@ -326,13 +308,13 @@ void FrmVesk::setCardVisible(int pos, bool visible) {
     }
     card->setVisible(visible);
     if (!visible) {
-        card->setAccessibleName(cardName(pos) + QStringLiteral(" 取り除かれた"));
+        card->setAccessibleName(QString::fromStdString(phrases::cardRemoved(pos)));
     }
 }
 
 void FrmVesk::showReveal(RevealId half, int value) {
     reveal(half)->setPicture(imgReverse_.at(value)->picture());
-    reveal(half)->setAccessibleName(QStringLiteral("見つけたペア「%1」").arg(faceWords(value)));
+    reveal(half)->setAccessibleName(QString::fromStdString(phrases::revealWithFace(value)));
 }
 
 void FrmVesk::setRevealVisible(RevealId half, bool visible) {
@@ -341,11 +323,12 @@ void FrmVesk::setRevealVisible(RevealId half, bool visible) {
 
 void FrmVesk::setCaption(LabelId label, std::string_view text) {
     QLabel* target = label == LabelId::Label1 ? label1_ : label3_;
-    const QString caption = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    target->setText(caption);
-    target->setAccessibleName(accessibleLabelName(label, caption));
-    if (!caption.isEmpty()) {
-        announcer_->add(label == LabelId::Label1 ? accessibleLabelName(label, caption) : caption);
+    target->setText(qs(text));
+    const std::string name =
+        label == LabelId::Label1 ? phrases::counter(text) : phrases::comment(text);
+    target->setAccessibleName(QString::fromStdString(name));
+    if (!text.empty()) {
+        announcer_->add(label == LabelId::Label1 ? name : std::string(text));
     }
 }
 
@@ -359,20 +342,17 @@ void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {
 }
 
 void FrmVesk::turnMissed(int firstValue, int secondValue) {
-    announcer_->add(
-        QStringLiteral("はずれ「%1」「%2」").arg(faceWords(firstValue), faceWords(secondValue)));
+    announcer_->add(phrases::missed(firstValue, secondValue));
 }
 
 // The word is said as it shows up, and again with the cards and the count when the pair leaves
 // the board (a second after the turn's announcement, which that may have cut off).
-void FrmVesk::pairFound(int upperValue) {
-    announcer_->add(pairWord(upperValue));
+void FrmVesk::pairFound(int upperValue, int lowerValue) {
+    announcer_->add(phrases::pairFound(upperValue, lowerValue));
 }
 
-void FrmVesk::pairRemoved(int firstPos, int secondPos, int upperValue) {
-    announcer_->add(pairWord(upperValue) + QLatin1Char(' ') + cardName(firstPos) +
-                    QStringLiteral("と") + cardName(secondPos) + QStringLiteral(" 取り除かれた、") +
-                    accessibleLabelName(LabelId::Label1, label1_->text()));
+void FrmVesk::pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue, int turns) {
+    announcer_->add(phrases::pairRemoved(firstPos, secondPos, upperValue, lowerValue, turns));
 }
 
 // In this game a message always comes just before the end of the program, so no timer may
@@ -383,9 +363,7 @@ void FrmVesk::showMessage(std::string_view text) {
     // last pair has already handed the focus to the button.
     announcer_->discard();
     settleFocus();
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vesk"),
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, qs(kWindowTitle), qs(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     // Japanese text, set in the same gothic as the button (see build()).
     box.setFont(cmdRetire_->font());

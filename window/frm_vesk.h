@@ -54,8 +54,9 @@ class FrmVesk : public QWidget, public Board {
     float nextRandom() override;
     // What happened, put into words for a screen reader.
     void turnMissed(int firstValue, int secondValue) override;
-    void pairFound(int upperValue) override;
-    void pairRemoved(int firstPos, int secondPos, int upperValue) override;
+    void pairFound(int upperValue, int lowerValue) override;
+    void pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue,
+                     int turns) override;
 
   signals:
     // The game is over: the program must end now (the entry point quits the event loop).

@@ -1,8 +1,7 @@
-// The labels' font, "ＭＳ Ｐゴシック", is rarely present outside Windows. Where it is missing,
-// Windows' own Japanese gothics come next, then the proportional Japanese gothics of Linux;
-// left to itself, fontconfig would set the text in a Latin font with the Japanese glyphs
-// borrowed from a fixed-pitch one. Header-only, so
-// that the benchmark's Japanese floor sets its label exactly as the game does without linking it.
+// The labels' font on Qt: the families of kLabelFamilies in their order, Windows' own only on
+// Windows; left to itself, fontconfig would set the text in a Latin font with the Japanese glyphs
+// borrowed from a fixed-pitch one. Header-only, so that the benchmark's Japanese floor sets its
+// label exactly as the game does without linking it.
 #pragma once
 
 #include <QFont>
@@ -10,20 +9,22 @@
 #include <QString>
 #include <QStringList>
 
+#include "view/element_table.h"
+
 namespace vesk {
 
 inline QFont labelFont(qreal points) {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-#ifdef Q_OS_WIN
-                      // Only Windows has these; elsewhere each name would cost a fallback search.
-                      QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-                      QStringLiteral("MS UI Gothic"), QStringLiteral("Yu Gothic"),
-                      QStringLiteral("Meiryo"),
+    QStringList families;
+    for (const FontFamily& family : kLabelFamilies) {
+#ifndef Q_OS_WIN
+        if (family.windowsOnly) {
+            continue;
+        }
 #endif
-                      QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
-                      QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")});
+        families.append(QString::fromUtf8(family.name.data(), qsizetype(family.name.size())));
+    }
+    QFont font;
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setWeight(QFont::Normal);

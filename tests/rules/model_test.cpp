@@ -46,7 +46,8 @@ struct Model {
         if (waiting && waiting->kind == Kind::Removal) {
             onBoard[waiting->a] = onBoard[waiting->b] = false;
             told.push_back("pair removed " + std::to_string(waiting->a) + " " +
-                           std::to_string(waiting->b) + " (" + upperOf(waiting->a) + ")");
+                           std::to_string(waiting->b) + " (" + wordOf(waiting->a) + ") after " +
+                           std::to_string(turns));
             if (--pairsLeft == 0) {
                 ended = true;
                 message = "おつかれさま";
@@ -69,7 +70,7 @@ struct Model {
             ++turns;
             const bool match = cards[p] == partner(cards[*open]);
             waiting = Waiting{match ? Kind::Removal : Kind::FlipBack, *open, p};
-            told.push_back(match ? "pair found " + upperOf(p)
+            told.push_back(match ? "pair found " + wordOf(p)
                                  : "turn missed " + std::to_string(cards[*open]) + " " +
                                        std::to_string(cards[p]));
             open.reset();
@@ -77,8 +78,10 @@ struct Model {
     }
 
     // The face value of the first half of the word the card at `p` carries half of.
-    std::string upperOf(int p) const {
-        return std::to_string(std::max(cards[p], partner(cards[p])));
+    // "7/2": the values of the word card p is half of, upper half first.
+    std::string wordOf(int p) const {
+        return std::to_string(std::max(cards[p], partner(cards[p]))) + "/" +
+               std::to_string(std::min(cards[p], partner(cards[p])));
     }
 
     std::array<bool, kCardCount> faceUp() const {

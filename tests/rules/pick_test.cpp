@@ -66,7 +66,7 @@ TEST(Pick, MatchInEitherOrderRevealsUpperHalfOnTop) {
                                       "imgDown <- 2",
                                       "imgUp on",
                                       "imgDown on",
-                                      "pair found 7",
+                                      "pair found 7/2",
                                       "caption Label1 \"1\"",
                                       "caption Label3 \"がんばってー。\"",
                                   }));

@@ -106,14 +106,19 @@ class RecordingBoard : public Board {
         return random ? random() : 0.0f;
     }
 
-    // The notifications read "turn missed 2 6", "pair found 7", "pair removed 7 2 (7)".
+    // The notifications read "turn missed 2 6", "pair found 7/2", "pair removed 7 2 (7/2) after 3"
+    // (cards 7 and 2, the word of values 7 and 2, after three turns).
     void turnMissed(int firstValue, int secondValue) override {
         note("turn missed " + std::to_string(firstValue) + " " + std::to_string(secondValue));
     }
-    void pairFound(int upperValue) override { note("pair found " + std::to_string(upperValue)); }
-    void pairRemoved(int firstPos, int secondPos, int upperValue) override {
+    void pairFound(int upperValue, int lowerValue) override {
+        note("pair found " + std::to_string(upperValue) + "/" + std::to_string(lowerValue));
+    }
+    void pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue,
+                     int turns) override {
         note("pair removed " + std::to_string(firstPos) + " " + std::to_string(secondPos) + " (" +
-             std::to_string(upperValue) + ")");
+             std::to_string(upperValue) + "/" + std::to_string(lowerValue) + ") after " +
+             std::to_string(turns));
     }
 
   private:

@@ -29,7 +29,7 @@ TEST(Removal, TakesThePairAndTheRevealOffTogether) {
     g.board.take();
     g.eraseTimer();
     EXPECT_EQ(g.board.take(), (Log{"hide 7", "hide 2", "imgUp off", "imgDown off", "tmrErase off",
-                                   "pair removed 7 2 (7)"}));
+                                   "pair removed 7 2 (7/2) after 1"}));
     EXPECT_EQ(g.state.pairsLeft, 4);
     EXPECT_EQ(g.board.label(LabelId::Label1), "1");
 }
@@ -46,8 +46,9 @@ TEST(Removal, OnlyTheFifthPairEndsTheGame) {
     g.clicks("59");
     g.board.take();
     g.eraseTimer();
-    EXPECT_EQ(g.board.take(), (Log{"hide 5", "hide 9", "imgUp off", "imgDown off", "tmrErase off",
-                                   "pair removed 5 9 (7)", "message \"おつかれさま\"", "end"}));
+    EXPECT_EQ(g.board.take(),
+              (Log{"hide 5", "hide 9", "imgUp off", "imgDown off", "tmrErase off",
+                   "pair removed 5 9 (7/2) after 5", "message \"おつかれさま\"", "end"}));
     EXPECT_EQ(g.state.pairsLeft, 0);
     EXPECT_EQ(g.board.messages, Log{"おつかれさま"});
     for (bool v : g.board.visible) {
@@ -131,21 +132,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "27",
                                  4,
                                  {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off",
-                                  "pair removed 2 7 (7)", "face 4 <- 4"},
+                                  "pair removed 2 7 (7/2) after 1", "face 4 <- 4"},
                                  -1,
                                  4},
                       EarlyClick{"RemovalThenRemovedCard",
                                  "27",
                                  7,
                                  {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off",
-                                  "pair removed 2 7 (7)"},
+                                  "pair removed 2 7 (7/2) after 1"},
                                  0,
                                  4},
                       EarlyClick{"RemovalThenOtherRemovedCard",
                                  "27",
                                  2,
                                  {"hide 2", "hide 7", "imgUp off", "imgDown off", "tmrErase off",
-                                  "pair removed 2 7 (7)"},
+                                  "pair removed 2 7 (7/2) after 1"},
                                  0,
                                  4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -155,8 +156,9 @@ TEST(EarlyClick, DuringTheLastRemovalEndsTheGameAndPicksNothing) {
     g.clicks("05e16e27e38e49");
     g.board.take();
     g.click(4);
-    EXPECT_EQ(g.board.take(), (Log{"hide 4", "hide 9", "imgUp off", "imgDown off", "tmrErase off",
-                                   "pair removed 4 9 (9)", "message \"おつかれさま\"", "end"}));
+    EXPECT_EQ(g.board.take(),
+              (Log{"hide 4", "hide 9", "imgUp off", "imgDown off", "tmrErase off",
+                   "pair removed 4 9 (9/4) after 5", "message \"おつかれさま\"", "end"}));
     EXPECT_EQ(g.board.messages.size(), 1u);
 }
 

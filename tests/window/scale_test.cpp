@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "window/element_table.h"
+#include "view/element_table.h"
 #include "window/frm_vesk.h"
 #include "window/picture_element.h"
 
@@ -105,7 +105,8 @@ class ScaleTest : public QObject {
     static QRect findCard(int pos) {
         for (const ElementDef& def : elementTable()) {
             if (qstrcmp(def.name, "imgFace") == 0 && def.index == pos) {
-                return def.pixelRect();
+                const PixelRect r = def.pixelRect();
+                return {r.x, r.y, r.w, r.h};
             }
         }
         return {};
@@ -150,9 +151,11 @@ class ScaleTest : public QObject {
             if (def.kind == ElementKind::Timer) {
                 continue;
             }
-            auto* w = frm->findChild<QWidget*>(def.qualifiedName());
-            QVERIFY2(w, qPrintable(def.qualifiedName()));
-            QCOMPARE(w->geometry(), def.pixelRect());
+            const QString name = QString::fromStdString(def.qualifiedName());
+            auto* w = frm->findChild<QWidget*>(name);
+            QVERIFY2(w, qPrintable(name));
+            const PixelRect r = def.pixelRect();
+            QCOMPARE(w->geometry(), QRect(r.x, r.y, r.w, r.h));
         }
         // Unclipped, in place and drawn from the right drawing: every card shows the whole
         // back as the picture gives it for this screen, and the corners of the labels and the

@@ -1,7 +1,8 @@
-#include "window/element_table.h"
+#include "view/element_table.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace vesk {
 
@@ -9,8 +10,8 @@ namespace {
 
 using K = ElementKind;
 using P = StartPicture;
-constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
-constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignTop;
+constexpr Alignment kLeft = Alignment::Left;
+constexpr Alignment kCentre = Alignment::Centre;
 
 // One row per element: the formatter would give every field a line of its own.
 // clang-format off
@@ -32,12 +33,12 @@ constexpr int kStoreLeft[5] = {840, 1920, 3000, 4080, 5280};
 constexpr int kUpperStoreTop = 6840;
 constexpr int kLowerStoreTop = 8040;
 
-constexpr QColor kYellow{255, 255, 0};
-constexpr QColor kLightGreen{192, 255, 192};
-constexpr QColor kOrange{255, 128, 0};
-constexpr QColor kBlue{0, 0, 255};
-constexpr QColor kLightBlue{192, 192, 255};
-constexpr QColor kRed{255, 0, 0};
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kLightGreen{192, 255, 192};
+constexpr Rgb kOrange{255, 128, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kLightBlue{192, 192, 255};
+constexpr Rgb kRed{255, 0, 0};
 
 const std::array<ElementDef, 29> kElements{{
     {.name = "tmrReverse", .kind = K::Timer, .visible = false, .interval = 500},
@@ -82,12 +83,11 @@ const std::array<ElementDef, 29> kElements{{
 
 }  // namespace
 
-QString ElementDef::qualifiedName() const {
-    const QString plain = QString::fromLatin1(name);
-    return index < 0 ? plain : QStringLiteral("%1(%2)").arg(plain).arg(index);
+std::string ElementDef::qualifiedName() const {
+    return index < 0 ? std::string(name) : std::string(name) + "(" + std::to_string(index) + ")";
 }
 
-QRect ElementDef::pixelRect() const {
+PixelRect ElementDef::pixelRect() const {
     return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
             height / kTwipsPerPixel};
 }
@@ -96,8 +96,34 @@ std::span<const ElementDef> elementTable() {
     return kElements;
 }
 
+const ElementDef& element(std::string_view name, int index) {
+    for (const ElementDef& def : kElements) {
+        if (def.name == name && def.index == index) {
+            return def;
+        }
+    }
+    std::abort();  // every name asked for is in the table (the tests go through them all)
+}
+
+const ElementDef& element(TimerId timer) {
+    return element(timer == TimerId::tmrReverse ? "tmrReverse" : "tmrErase");
+}
+
 int ringPlace(int index) {
     return static_cast<int>(std::find(kRing.begin(), kRing.end(), index) - kRing.begin());
+}
+
+int nextCardOnBoard(int from, int direction, const std::function<bool(int)>& onBoard) {
+    const int place = ringPlace(from);
+    const int count = static_cast<int>(kRing.size());
+    for (int k = 1; k < count; ++k) {
+        const int card =
+            kRing[static_cast<std::size_t>((place + direction * k + count * k) % count)];
+        if (onBoard(card)) {
+            return card;
+        }
+    }
+    return -1;
 }
 
 }  // namespace vesk
