@@ -114,6 +114,16 @@ inline constexpr std::array<FontFamily, 13> kLabelFamilies{{
     {"IPAGothic"},
 }};
 
+// The frame round the card that has the keyboard's focus: a dark band outside and a light one
+// inside, so that it stands out on the back and on every face colour alike.
+struct FocusFrame {
+    int dark;  // pixels
+    Rgb darkColor;
+    int light;  // pixels
+    Rgb lightColor;
+};
+inline constexpr FocusFrame kFocusFrame{2, {0, 0, 0}, 2, {255, 255, 255}};
+
 // The cards as the player sees them round the ring, clockwise from the top-left card: along the
 // top, down the right side, back along the bottom and up the left side. kRing[n] is the index of
 // the card at place n. The keyboard goes round the ring in this order and the cards are named by

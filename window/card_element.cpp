@@ -4,18 +4,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "view/element_table.h"
+
 namespace vesk {
-
-namespace {
-
-// The focus frame: a dark band outside and a light one inside, so that it stands out on the back
-// and on every face colour alike.
-constexpr int kFrameDark = 2;
-constexpr int kFrameLight = 2;
-constexpr QColor kFrameDarkColor{0, 0, 0};
-constexpr QColor kFrameLightColor{255, 255, 255};
-
-}  // namespace
 
 CardElement::CardElement(QWidget* parent) : PictureElement(true, parent) {
     setFocusPolicy(Qt::TabFocus);
@@ -36,8 +27,11 @@ void CardElement::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     const QRect r = rect();
-    for (int i = 0; i < kFrameDark + kFrameLight; ++i) {
-        painter.setPen(i < kFrameDark ? kFrameDarkColor : kFrameLightColor);
+    const Rgb dark = kFocusFrame.darkColor;
+    const Rgb light = kFocusFrame.lightColor;
+    for (int i = 0; i < kFocusFrame.dark + kFocusFrame.light; ++i) {
+        painter.setPen(i < kFocusFrame.dark ? QColor(dark.r, dark.g, dark.b)
+                                            : QColor(light.r, light.g, light.b));
         painter.drawRect(r.adjusted(i, i, -1 - i, -1 - i));
     }
 }

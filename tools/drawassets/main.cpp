@@ -7,7 +7,8 @@
 // face9@2x.jpg, the 16-colour vesk.ico for Windows and the icon in full colour at every size the
 // desktop asks for, vesk-16.png .. vesk-256.png, with 16 and 32 also as plain pixels,
 // vesk-16.rgba and vesk-32.rgba (red, green, blue and alpha bytes, rows from the top), which the
-// window reads at start-up without decoding anything. Needs the IPA Gothic font (Debian package
+// window reads at start-up without decoding anything, and the browser page's app icon,
+// vesk-192.png and vesk-512.png. Needs the IPA Gothic font (Debian package
 // fonts-ipafont-gothic) and runs without a display.
 
 #include <QBuffer>
@@ -46,6 +47,9 @@ constexpr int kJpeg2xQuality = 95;
 
 // The sizes of the desktop's icon theme and of a window icon in a title bar or task switcher.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// The sizes browsers ask of a web app's icon (home screen, installed app, splash screen); the
+// window never shows them.
+constexpr int kWebIconSizes[] = {192, 512};
 // The sizes the window hands out before its first frame, and so stored as plain pixels too.
 constexpr int kPlainIconSizes[] = {16, 32};
 
@@ -148,6 +152,13 @@ int main(int argc, char** argv) {
             }
             ok = writeFile(out, QString("vesk-%1.rgba").arg(size), plain) && ok;
         }
+    }
+    for (int size : kWebIconSizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        drawassets::drawIcon(size).save(&buffer, "PNG");
+        ok = writeFile(out, QString("vesk-%1.png").arg(size), png, "for the browser page") && ok;
     }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,569 @@
+#!/usr/bin/python3
+"""The browser page in Debian's Chromium, as players on a desktop, a phone and a screen reader meet it.
+
+    web_test.py SITE_FOLDER DESKTOP_SCREENSHOT [unittest options]
+
+The page is served from the built site on 127.0.0.1 and played through real mouse, touch and key
+events; what it shows is read from screenshots, from the accessibility tree and from the names
+and texts a screen reader is given. What the board must look like comes from the oracle
+(VESK_ORACLE, the JSON form of tests/oracle/oracle.h) and from the desktop's start screen. Any
+error or warning in the page's console fails the test that caused it.
+"""
+import json
+import os
+import random
+import re
+import sys
+import time
+import unittest
+
+from PIL import Image
+
+from chromium import Browser, Site
+
+SITE, DESKTOP_SHOT = sys.argv[1], sys.argv[2]
+with open(os.environ["VESK_ORACLE"], encoding="utf-8") as f:
+    ORACLE = json.load(f)
+WIDTH, HEIGHT = ORACLE["client"]
+CARDS = [tuple(r) for r in ORACLE["cards"]]
+RING = ORACLE["ring"]
+WORDS = ORACLE["words"]
+
+
+def centre(rect, scale=1.0):
+    x, y, w, h = rect
+    return (x + w / 2) * scale, (y + h / 2) * scale
+
+
+def half(value):
+    """The two characters face value `value` shows: a word's first half for 5-9, its last for 0-4."""
+    return WORDS[value - 5][:2] if value >= 5 else WORDS[value][2:]
+
+
+VALUE_OF = {half(v): v for v in range(10)}
+
+
+class Area:
+    def __init__(self, rect):
+        self.x, self.y, self.w, self.h = rect
+
+    def __contains__(self, point):
+        return self.x <= point[0] < self.x + self.w and self.y <= point[1] < self.y + self.h
+
+
+# Where the found pair's large word lies over the board while it is shown.
+REVEALED = Area(ORACLE["reveal"])
+
+# What the page shows, read as a screen reader and a sighted player would find it.
+STATE = """(() => {
+  const cards = [...Array(10).keys()].map((i) => document.getElementById('imgFace-' + i));
+  const text = (id) => document.getElementById(id).textContent;
+  return {
+    names: cards.map((c) => c.getAttribute('aria-label')),
+    removed: cards.map((c) => c.hidden),
+    pictures: cards.map((c) => c.firstElementChild.currentSrc.replace(/.*\\//, '')),
+    label1: text('Label1'), label3: text('Label3'), announced: text('announcer'),
+    reveal: !document.getElementById('imgUp').hidden,
+    box: document.getElementById('message').open ? text('message-text') : null,
+    focus: document.activeElement ? document.activeElement.id : null,
+    again: !document.getElementById('again').hidden,
+  };
+})()"""
+
+
+def face_of(name):
+    """The face value a card's accessible name says it shows, or None while it lies face down."""
+    found = re.search("「(..)」$", name or "")
+    return VALUE_OF[found.group(1)] if found else None
+
+
+class Page(unittest.TestCase):
+    """One browser and one server for a group of tests; a fresh page for each test."""
+
+    screen = dict(width=WIDTH, height=HEIGHT)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.stop()
+
+    def setUp(self):
+        self.browser.screen(**self.screen)
+        self.browser.open(self.site.url)
+        self.browser.problems.clear()
+
+    def tearDown(self):
+        self.assertEqual(self.browser.problems, [], "the page's console")
+
+    def state(self):
+        return self.browser.js(STATE)
+
+    def click_card(self, pos, count=1):
+        self.browser.click(*centre(CARDS[pos]), count=count)
+
+    def pick(self, pos):
+        """Clicks card `pos` as a player does: waiting, where the found pair's large word covers
+        it, until the pair has left the board."""
+        if centre(CARDS[pos]) in REVEALED and self.state()["reveal"]:
+            self.browser.wait_for("document.getElementById('imgUp').hidden", timeout=5)
+        self.click_card(pos)
+
+    def retire(self):
+        self.browser.click(*centre(ORACLE["retire"]))
+
+    def faces_up(self, state):
+        return {i: face_of(n) for i, n in enumerate(state["names"])
+                if not state["removed"][i] and face_of(n) is not None}
+
+
+class Looks(Page):
+    def test_the_start_board_is_the_desktops_to_the_pixel(self):
+        shot = self.browser.screenshot()
+        desktop = Image.open(DESKTOP_SHOT).convert("RGB")
+        self.assertEqual(shot.size, (WIDTH, HEIGHT))
+        self.assertEqual(desktop.size, (WIDTH, HEIGHT))
+        # Everything but the text is the desktop's, pixel for pixel: the pink, the ten card backs at
+        # their places, the empty boxes of the counter and the comment. The text is set in the same
+        # font by another rasteriser, and the button is framed by another toolkit.
+        text = [tuple(ORACLE["labels"]["Label2"]["rect"]), tuple(ORACLE["retire"])]
+        differing = [(x, y) for y in range(HEIGHT) for x in range(WIDTH)
+                     if shot.getpixel((x, y)) != desktop.getpixel((x, y))
+                     and not any(rx <= x < rx + rw and ry <= y < ry + rh
+                                 for rx, ry, rw, rh in text)]
+        self.assertEqual(differing[:10], [], f"{len(differing)} pixels differ from the desktop's")
+
+    def test_every_element_stands_where_the_window_has_it(self):
+        boxes = self.browser.js("""Object.fromEntries([...document.querySelectorAll('#frmVesk > *')]
+            .filter((e) => !e.hidden && e.id).map((e) => {
+              const r = e.getBoundingClientRect();
+              const s = getComputedStyle(e);
+              return [e.id, {rect: [r.x, r.y, r.width, r.height], back: s.backgroundColor,
+                             fore: s.color, size: s.fontSize, align: s.textAlign,
+                             family: s.fontFamily, text: e.textContent}];
+            }))""")
+        rgb = lambda c: f"rgb({c[0]}, {c[1]}, {c[2]})"
+        for i, rect in enumerate(CARDS):
+            self.assertEqual(boxes[f"imgFace-{i}"]["rect"], list(rect), f"card {i}")
+        retire = boxes["cmdRetire"]
+        self.assertEqual(retire["rect"], ORACLE["retire"])
+        self.assertEqual(retire["back"], rgb(ORACLE["yellow"]))
+        self.assertEqual(retire["text"], ORACLE["retire_caption"])
+        for name, label in ORACLE["labels"].items():
+            box = boxes[name]
+            with self.subTest(label=name):
+                self.assertEqual(box["rect"], label["rect"])
+                self.assertEqual(box["back"], rgb(label["back"]))
+                self.assertEqual(box["fore"], rgb(label["fore"]))
+                self.assertEqual(float(box["size"][:-2]), round(label["points"] * 96 / 72, 2))
+                self.assertEqual(box["align"], "center" if label["align"] == "centre" else "left")
+                self.assertEqual(box["text"], label["caption"])
+                # The page's own cut of the gothic first, then the desktop's list.
+                families = [f.strip().strip('"') for f in box["family"].split(",")]
+                self.assertEqual(families[1:len(ORACLE["gothics"]) + 1][:1], ORACLE["gothics"][:1])
+        self.assertEqual(self.browser.js("document.title"), ORACLE["title"])
+        self.assertEqual(self.browser.js(
+            "getComputedStyle(document.getElementById('frmVesk')).backgroundColor"),
+            rgb(ORACLE["pink"]))
+        # The reveal's halves, hidden at start, have their places too.
+        for half_id, key in (("imgUp", "reveal_up"), ("imgDown", "reveal_down")):
+            rect = self.browser.js(f"""(() => {{ const e = document.getElementById('{half_id}');
+                e.hidden = false; const r = e.getBoundingClientRect(); e.hidden = true;
+                return [r.x, r.y, r.width, r.height]; }})()""")
+            self.assertEqual(rect, ORACLE[key])
+
+    def test_the_instruction_is_set_in_the_desktops_font(self):
+        # The blue ink of the instruction covers the same columns and rows as on the desktop,
+        # within a pixel: a fallback font would set it wider or narrower.
+        def ink(image):
+            x0, y0, w, h = ORACLE["labels"]["Label2"]["rect"]
+            points = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
+                      if image.getpixel((x, y))[2] > 160 and image.getpixel((x, y))[0] < 150]
+            return (min(p[0] for p in points), min(p[1] for p in points),
+                    max(p[0] for p in points), max(p[1] for p in points))
+        web = ink(self.browser.screenshot())
+        desktop = ink(Image.open(DESKTOP_SHOT).convert("RGB"))
+        for got, want in zip(web, desktop):
+            self.assertLessEqual(abs(got - want), 1, f"ink box {web} against the desktop's {desktop}")
+        self.assertTrue(self.browser.js("document.fonts.check('16px \"Vesk Gothic\"', 'めくった')"))
+
+    def test_the_page_names_itself_and_asks_for_nothing_elsewhere(self):
+        self.assertEqual(self.browser.js("document.title"), ORACLE["title"])
+        self.assertEqual(self.browser.js(
+            "[...document.querySelectorAll('link[rel=icon]')].map((l) => l.sizes.value)"),
+            ["16x16", "32x32"])
+        manifest = self.browser.js("fetch('manifest.webmanifest').then((r) => r.json())")
+        self.assertEqual(manifest["name"], ORACLE["title"])
+        self.assertEqual({i["sizes"] for i in manifest["icons"]}, {"192x192", "512x512"})
+        policy = self.browser.js("document.querySelector('meta[http-equiv=Content-Security-Policy]')"
+                                 ".content")
+        self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
+        self.assertNotIn("unsafe-inline", policy)
+        requested = [e["params"]["request"]["url"] for e in self.browser.events
+                     if e.get("method") == "Network.requestWillBeSent"]
+        self.browser.open(self.site.url)
+        requested = [e["params"]["request"]["url"] for e in self.browser.events
+                     if e.get("method") == "Network.requestWillBeSent"]
+        self.assertTrue(requested)
+        self.assertEqual([u for u in requested if not u.startswith(self.site.url)], [])
+        self.assertEqual(self.browser.js("document.cookie"), "")
+        self.assertEqual(self.browser.js("localStorage.length + sessionStorage.length"), 0)
+        # Script that is not the page's own does not run.
+        self.browser.js("""(() => { const s = document.createElement('script');
+            s.textContent = 'document.documentElement.dataset.injected = 1';
+            document.head.append(s); })()""")
+        self.assertIsNone(self.browser.js("document.documentElement.dataset.injected || null"))
+        self.assertTrue(any("Content Security Policy" in p for p in self.browser.problems))
+        self.browser.problems.clear()
+
+
+class Crisp(Page):
+    """Screens of every pixel ratio, in a browser of their own: once it holds the larger drawing,
+    a browser may show it on an ordinary screen too."""
+
+    def test_the_pictures_follow_the_screens_pixel_ratio(self):
+        for scale, wanted in ((1, "back.webp"), (1.5, "back@2x.webp"), (2, "back@2x.webp"),
+                              (3, "back@2x.webp")):
+            with self.subTest(scale=scale):
+                self.browser.screen(WIDTH, HEIGHT, scale=scale)
+                self.browser.open(self.site.url)
+                self.assertEqual(set(self.state()["pictures"]), {wanted})
+        # At 2x the card shows the larger drawing pixel for pixel.
+        self.browser.screen(WIDTH, HEIGHT, scale=2)
+        self.browser.open(self.site.url)
+        shot = self.browser.screenshot()
+        x, y, w, h = CARDS[0]
+        with Image.open(os.path.join(SITE, "pictures", "back@2x.webp")) as big:
+            self.assertEqual(shot.crop((2 * x, 2 * y, 2 * (x + w), 2 * (y + h))).tobytes(),
+                             big.convert("RGB").tobytes())
+
+
+class Play(Page):
+    def play_perfectly(self):
+        """Plays a whole game as a player with a perfect memory; returns the turns taken."""
+        seen, found, turns = {}, set(), 0
+        while True:
+            state = self.state()
+            left = [i for i in range(10) if not state["removed"][i] and i not in found]
+            if not left:
+                return turns
+            known = {v: p for p, v in seen.items() if p in left}
+            pair = next(((p, known[v - 5 if v >= 5 else v + 5]) for v, p in known.items()
+                         if (v - 5 if v >= 5 else v + 5) in known), None)
+            if pair:
+                picks = list(pair)
+            else:
+                first = next(p for p in left if p not in seen)
+                self.pick(first)
+                seen[first] = face_of(self.state()["names"][first])
+                partner = seen[first] - 5 if seen[first] >= 5 else seen[first] + 5
+                second = known[partner] if partner in known else next(
+                    p for p in left if p not in seen and p != first)
+                picks = [second]
+            for p in picks:
+                self.pick(p)
+                seen[p] = face_of(self.state()["names"][p])
+            turns += 1
+            state = self.state()
+            self.assertEqual(state["label1"], str(turns))
+            self.assertLessEqual(len(self.faces_up(state)), 2)
+            if state["reveal"]:
+                found.update(p for p in self.faces_up(state))
+            if len(found) == 10:
+                return turns
+
+    def test_a_whole_game_ends_with_the_box_and_offers_a_new_deal(self):
+        turns = self.play_perfectly()
+        self.assertGreaterEqual(turns, 5)
+        self.browser.wait_for("document.getElementById('message').open",
+                              timeout=ORACLE["removal_ms"] / 1000 + 5)
+        state = self.state()
+        self.assertEqual(state["box"], "おつかれさま")
+        self.assertEqual(state["removed"], [True] * 10)
+        self.assertEqual(state["label1"], str(turns))
+        self.assertEqual(state["focus"], "message-ok")
+        self.browser.key("Enter")
+        self.browser.wait_for("!document.getElementById('again').hidden")
+        state = self.state()
+        self.assertTrue(state["again"])
+        self.assertEqual(state["focus"], "again")
+        self.browser.key(" ")
+        self.browser.wait_for("document.getElementById('again').hidden")
+        state = self.state()
+        self.assertEqual(state["removed"], [False] * 10)
+        self.assertEqual((state["label1"], state["label3"]), ("", ""))
+        self.assertEqual(state["focus"], "cmdRetire")
+        self.assertEqual(self.play_perfectly() >= 5, True)
+
+    def test_a_miss_turns_back_and_a_pair_leaves_after_their_delays(self):
+        self.click_card(0)
+        self.click_card(1)
+        state = self.state()
+        self.assertEqual(state["label1"], "1")
+        self.assertEqual(set(self.faces_up(state)), {0, 1})
+        if state["reveal"]:
+            time.sleep(ORACLE["removal_ms"] / 2000)
+            self.assertTrue(self.state()["reveal"], "the pair left before its second was up")
+            self.browser.wait_for("document.getElementById('imgFace-0').hidden", timeout=5)
+            self.assertFalse(self.state()["reveal"])
+        else:
+            time.sleep(ORACLE["flip_back_ms"] / 2000)
+            self.assertEqual(set(self.faces_up(self.state())), {0, 1}, "turned back too soon")
+            self.browser.wait_for("!/表/.test(document.getElementById('imgFace-0')"
+                                  ".getAttribute('aria-label'))", timeout=5)
+            self.assertEqual(self.faces_up(self.state()), {})
+        self.assertEqual(self.state()["label1"], "1")
+
+    def test_a_double_click_picks_once_and_a_click_during_a_delay_cuts_it_short(self):
+        self.click_card(0)
+        self.click_card(1, count=2)  # closes the turn; the second press picks nothing
+        state = self.state()
+        self.assertEqual(state["label1"], "1")
+        self.assertEqual(set(self.faces_up(state)), {0, 1})
+        self.click_card(3)  # at once: the turn before is settled first
+        state = self.state()
+        self.assertEqual(state["label1"], "1")
+        self.assertIn(3, self.faces_up(state))
+        self.assertLessEqual(len(self.faces_up(state)), 2)
+
+    def test_retiring_ends_the_game_and_the_board_stops_answering(self):
+        self.retire()
+        self.browser.wait_for("document.getElementById('message').open")
+        state = self.state()
+        self.assertEqual(state["box"], "だめねぇ...")
+        tree = self.browser.accessibility_tree()
+        dialogs = [n for n in tree if n.get("role", {}).get("value") == "alertdialog"]
+        self.assertEqual([d["name"]["value"] for d in dialogs], [ORACLE["title"]])
+        self.click_card(0)  # the box is modal
+        self.assertIsNone(face_of(self.state()["names"][0]))
+        self.browser.key("Escape")
+        self.browser.wait_for("!document.getElementById('again').hidden")
+        self.click_card(0)  # the game is over
+        state = self.state()
+        self.assertIsNone(face_of(state["names"][0]))
+        self.assertTrue(state["again"])
+        self.assertEqual(state["focus"], "again")
+        self.browser.key("Enter")
+        self.browser.wait_for("document.getElementById('again').hidden")
+        self.click_card(0)
+        self.assertIsNotNone(face_of(self.state()["names"][0]))
+
+    def test_space_at_start_presses_the_button(self):
+        self.assertEqual(self.state()["focus"], "cmdRetire")
+        self.browser.key(" ")
+        self.browser.wait_for("document.getElementById('message').open")
+        self.assertEqual(self.state()["box"], "だめねぇ...")
+        self.browser.key(" ")
+        self.browser.wait_for("!document.getElementById('again').hidden")
+        self.assertEqual(self.state()["focus"], "again")
+
+
+class Keyboard(Page):
+    def test_tab_and_the_arrows_go_round_the_ring(self):
+        self.browser.key("Tab")
+        self.assertEqual(self.state()["focus"], f"imgFace-{RING[0]}")
+        for place in range(1, 10):
+            self.browser.key("ArrowRight" if place % 2 else "ArrowDown")
+            self.assertEqual(self.state()["focus"], f"imgFace-{RING[place]}")
+        self.browser.key("ArrowRight")  # round the ring again
+        self.assertEqual(self.state()["focus"], f"imgFace-{RING[0]}")
+        self.browser.key("ArrowLeft")
+        self.assertEqual(self.state()["focus"], f"imgFace-{RING[9]}")
+        self.browser.key("Tab")
+        self.assertEqual(self.state()["focus"], "cmdRetire")
+        self.browser.key("Tab", shift=True)
+        self.assertEqual(self.state()["focus"], f"imgFace-{RING[9]}")
+        for place in range(8, -1, -1):
+            self.browser.key("Tab", shift=True)
+            self.assertEqual(self.state()["focus"], f"imgFace-{RING[place]}")
+        self.browser.key("Tab", shift=True)
+        self.assertEqual(self.state()["focus"], "cmdRetire")
+
+    def test_space_and_enter_turn_the_focused_card_once_per_press(self):
+        self.browser.key("Tab")
+        self.browser.key(" ")
+        first = RING[0]
+        self.assertIsNotNone(face_of(self.state()["names"][first]))
+        self.browser.key("ArrowRight")
+        # Held down: the key repeats, and the card is still picked once, closing the turn. A
+        # second pick would have turned the first card back and opened a new turn.
+        self.browser.key("Enter", repeats=5)
+        state = self.state()
+        self.assertEqual(state["label1"], "1")
+        self.assertEqual(set(self.faces_up(state)) | set(i for i in range(10) if state["removed"][i]),
+                         {first, RING[1]})
+
+    def test_the_focused_card_is_framed_and_a_mouse_player_sees_no_frame(self):
+        x, y, w, h = CARDS[RING[0]]
+        before = self.browser.screenshot()
+        self.click_card(RING[0])
+        self.assertEqual(self.state()["focus"], "cmdRetire")
+        self.browser.key("Tab")
+        shot = self.browser.screenshot()
+        self.assertEqual(shot.getpixel((x, y + h // 2)), (0, 0, 0))
+        self.assertEqual(shot.getpixel((x + 1, y + h // 2)), (0, 0, 0))
+        self.assertEqual(shot.getpixel((x + 2, y + h // 2)), (255, 255, 255))
+        self.assertEqual(shot.getpixel((x + 3, y + h // 2)), (255, 255, 255))
+        self.assertNotEqual(before.getpixel((x, y + h // 2)), (0, 0, 0))
+
+    def test_a_removed_focused_card_hands_the_focus_on(self):
+        # Learn the board with the mouse, two cards a turn (each click settles the turn before).
+        values = {}
+        for p in range(10):
+            self.pick(p)
+            values[p] = face_of(self.state()["names"][p])
+        time.sleep((ORACLE["removal_ms"] + 300) / 1000)  # the last turn settles by itself
+        state = self.state()
+        on_board = [p for p in RING if not state["removed"][p]]
+        if len(on_board) < 4:
+            self.skipTest("the board was cleared while learning it")
+        focused = on_board[0]
+        partner = next(p for p in on_board if values[p] == (values[focused] + 5) % 10)
+        # The focus comes onto the card from the keyboard; the mouse finishes the pair.
+        self.browser.key("Tab")
+        self.assertEqual(self.state()["focus"], f"imgFace-{focused}")
+        self.browser.key(" ")
+        self.pick(partner)
+        self.assertTrue(self.state()["reveal"])
+        self.browser.wait_for(f"document.getElementById('imgFace-{focused}').hidden", timeout=5)
+        left = [p for p in on_board if p not in (focused, partner)]
+        self.assertEqual(self.state()["focus"], f"imgFace-{left[0]}")
+
+class Touch(Page):
+    screen = dict(width=360, height=640, scale=3, mobile=True)
+
+    def test_the_board_fits_a_phone_upright(self):
+        sizes = self.browser.js("""({scroll: document.scrollingElement.scrollWidth,
+            width: innerWidth, board: document.getElementById('frmVesk').getBoundingClientRect()
+              .toJSON(), zoom: visualViewport.scale})""")
+        self.assertLessEqual(sizes["scroll"], 360)
+        self.assertEqual(sizes["zoom"], 1)
+        self.assertAlmostEqual(sizes["board"]["width"], 360, delta=1)
+        self.assertAlmostEqual(sizes["board"]["height"], 360 * HEIGHT / WIDTH, delta=1)
+        self.assertGreaterEqual(sizes["board"]["x"], 0)
+
+    def test_a_tap_turns_a_card_once_and_a_double_tap_neither_zooms_nor_picks_twice(self):
+        scale = 360 / WIDTH
+        self.browser.tap(*centre(CARDS[0], scale))
+        state = self.state()
+        self.assertIsNotNone(face_of(state["names"][0]))
+        self.assertEqual(state["label1"], "")
+        self.browser.tap(*centre(CARDS[1], scale), count=2)
+        state = self.state()
+        self.assertEqual(state["label1"], "1")
+        self.assertEqual(set(self.faces_up(state)) | {i for i in range(10) if state["removed"][i]},
+                         {0, 1})
+        # A drag over the board scrolls nothing.
+        x, y = centre(CARDS[5], scale)
+        self.browser.send("Input.dispatchTouchEvent", type="touchStart",
+                          touchPoints=[{"x": x, "y": y}])
+        for step in range(1, 8):
+            self.browser.send("Input.dispatchTouchEvent", type="touchMove",
+                              touchPoints=[{"x": x + step * 20, "y": y - step * 30}])
+        self.browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.assertEqual(self.browser.js("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+
+
+class ScreenReader(Page):
+    def test_cards_are_buttons_named_round_the_ring_and_turns_are_announced(self):
+        tree = self.browser.accessibility_tree()
+        buttons = [n["name"]["value"] for n in tree
+                   if n.get("role", {}).get("value") == "button" and not n.get("ignored")]
+        self.assertEqual(buttons[:10], [f"カード{n} 裏向き" for n in range(1, 11)])
+        self.assertIn(ORACLE["retire_caption"], buttons)
+        live = [n for n in tree if any(p["name"] == "live" and p["value"]["value"] == "polite"
+                                       for p in n.get("properties", []))]
+        self.assertEqual(len(live), 1)
+
+        first, second = RING[0], RING[1]
+        self.click_card(first)
+        state = self.state()
+        v1 = face_of(state["names"][first])
+        self.assertEqual(state["names"][first], f"カード1 表「{half(v1)}」")
+        self.assertEqual(state["announced"], f"カード1「{half(v1)}」")
+        self.click_card(second)
+        state = self.state()
+        v2 = face_of(state["names"][second])
+        said = state["announced"]
+        self.assertTrue(said.startswith(f"カード2「{half(v2)}」、"), said)
+        if v2 == (v1 + 5) % 10:
+            upper = max(v1, v2)
+            self.assertIn(f"ペア「{WORDS[upper - 5]}」", said)
+        else:
+            self.assertIn(f"はずれ「{half(v1)}」「{half(v2)}」", said)
+        self.assertTrue(said.endswith(f"、めくった回数 1、{state['label3']}"), said)
+        self.assertEqual(self.browser.js("document.getElementById('Label1').getAttribute('aria-label')"),
+                         "めくった回数 1")
+
+
+class Offline(Page):
+    def test_after_one_visit_the_game_plays_without_the_network(self):
+        self.browser.wait_for("navigator.serviceWorker.controller !== null", timeout=15)
+        pictures = self.browser.js("[...new Set([...document.images].map((i) => i.currentSrc))]")
+        self.browser.wait_for(f"""caches.keys().then((names) => Promise.all(names.map((n) =>
+            caches.open(n).then((c) => c.keys())))).then((lists) => {{
+              const kept = new Set(lists.flat().map((r) => r.url));
+              return {json.dumps(pictures)}.every((u) => kept.has(u)); }})""", timeout=15)
+        self.site.stop()
+        try:
+            self.browser.open(self.site.url)
+            self.click_card(0)
+            self.assertIsNotNone(face_of(self.state()["names"][0]))
+            self.assertEqual(self.browser.screenshot().size, (WIDTH, HEIGHT))
+        finally:
+            type(self).site = Site(SITE)  # later tests of the class get a server again
+
+
+class Storm(Page):
+    """Clicks, double-clicks, taps and keys faster than the delays, with a fixed seed."""
+
+    SEED = int(os.environ.get("VESK_WEB_STORM_SEED", "20261213"))
+    EVENTS = 400
+
+    def test_the_board_never_mixes_two_turns(self):
+        rng = random.Random(self.SEED)
+        print(f"web storm seed {self.SEED}", file=sys.stderr)
+        self.browser.js("""window.heard = []; new MutationObserver(() => heard.push(
+            document.getElementById('announcer').textContent)).observe(
+            document.getElementById('announcer'), {childList: true, characterData: true,
+                                                     subtree: true})""")
+        self.browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        for n in range(self.EVENTS):
+            kind = rng.random()
+            if kind < 0.45:
+                self.click_card(rng.randrange(10), count=rng.choice((1, 1, 1, 2)))
+            elif kind < 0.6:
+                self.browser.tap(*centre(CARDS[rng.randrange(10)]))
+            elif kind < 0.7:
+                self.browser.click(rng.randrange(WIDTH), rng.randrange(HEIGHT - 70))
+            else:
+                self.browser.key(rng.choice(["Tab", "ArrowRight", "ArrowLeft", " ", "Enter", " "]),
+                                 shift=rng.random() < 0.2)
+            if rng.random() < 0.1:
+                time.sleep(rng.choice((0.1, 0.3, 0.6, 1.1)))
+            state = self.state()
+            if state["box"] is not None:  # the last pair, or a key on the button: deal again
+                self.browser.key("Escape")
+                self.browser.wait_for("document.activeElement.id === 'again'")
+                self.browser.key("Enter")
+                self.browser.wait_for("document.getElementById('again').hidden")
+                self.browser.js("heard.length = 0")
+                continue
+            up = self.faces_up(state)
+            self.assertLessEqual(len(up), 2, f"event {n}: {state}")
+            # Each closed turn is announced once with its count; a removal repeats the count of
+            # the turn that found the pair.
+            counts = [int(m.group(1)) for said in self.browser.js("heard")
+                      for m in [re.search("(?<!取り除かれた、)めくった回数 (\\d+)、", said)] if m]
+            turns = int(state["label1"] or 0)
+            self.assertEqual(counts, list(range(1, turns + 1)),
+                             f"event {n}: heard {self.browser.js('heard')}, {state}")
+            self.assertEqual(sum(state["removed"]) % 2, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

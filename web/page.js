@@ -1,0 +1,234 @@
+// The browser page's side of the game: the board the rules draw on (Module.board), and the
+// player's clicks, taps, keys and the two timers turned into calls of the rules
+// (vesk_rules.js, the rules compiled to WebAssembly). Every place, colour, delay and phrase comes
+// from the page's HTML and CSS or from the rules' module, both made from the window's description.
+'use strict';
+
+(() => {
+  const frm = document.getElementById('frmVesk');
+  const cards = [];
+  for (const card of frm.querySelectorAll('.card')) {
+    cards[Number(card.dataset.card)] = card;
+  }
+  const retire = document.getElementById('cmdRetire');
+  const again = document.getElementById('again');
+  const announcer = document.getElementById('announcer');
+  const dialog = document.getElementById('message');
+  const dialogText = document.getElementById('message-text');
+  const back = document.getElementById('imgVesk');
+  const storeOf = (value) => document.getElementById('imgReverse-' + value);
+
+  // How each element starts, to deal again without reloading.
+  const start = {
+    captions: new Map([...frm.querySelectorAll('.label')].map(
+        (l) => [l, [l.textContent, l.getAttribute('aria-label')]])),
+    names: cards.map((c) => c.getAttribute('aria-label')),
+  };
+
+  let rules = null;
+  let ended = false;
+  let focusLeft = -1;  // a removed card that had the focus, until the event is over
+  const timers = new Map();
+
+  const showPicture = (img, from) => {
+    img.srcset = from.srcset;
+    img.src = from.src;
+  };
+
+  const onBoardMask = () =>
+    cards.reduce((mask, card, i) => (card.hidden ? mask : mask | (1 << i)), 0);
+
+  const board = {
+    showCard(pos, value, name) {
+      showPicture(cards[pos].firstElementChild, value < 0 ? back : storeOf(value));
+      cards[pos].setAttribute('aria-label', name);
+    },
+    setCardVisible(pos, visible, name) {
+      const card = cards[pos];
+      if (!visible && document.activeElement === card) {
+        focusLeft = pos;
+      }
+      card.hidden = !visible;
+      card.setAttribute('aria-label', name);
+    },
+    showReveal(id, value, name) {
+      const img = document.getElementById(id);
+      showPicture(img, storeOf(value));
+      img.setAttribute('aria-label', name);
+    },
+    setRevealVisible(id, visible) {
+      document.getElementById(id).hidden = !visible;
+    },
+    setCaption(id, text, name) {
+      const label = document.getElementById(id);
+      label.textContent = text;
+      label.setAttribute('aria-label', name);
+    },
+    setTimer(timer, enabled, interval) {
+      if (!enabled) {
+        clearInterval(timers.get(timer));
+        timers.delete(timer);
+      } else if (!timers.has(timer)) {
+        timers.set(timer, setInterval(() => {
+          rules._vesk_timer(timer);
+          settleFocus();
+        }, interval));
+      }
+    },
+    showMessage(text) {
+      settleFocus();
+      dialogText.textContent = text;
+      dialog.showModal();
+    },
+    // A page cannot close itself: the game ends here, no card answers any more, and once the
+    // box is dismissed the page offers a new deal.
+    endProgram() {
+      ended = true;
+      for (const id of timers.values()) {
+        clearInterval(id);
+      }
+      timers.clear();
+      frm.classList.add('ended');
+    },
+    announce(text) {
+      announcer.textContent = text;
+    },
+  };
+
+  // A focused card that left the board hands the focus on round the ring, or to the button.
+  function settleFocus() {
+    if (focusLeft < 0) {
+      return;
+    }
+    const next = rules._vesk_next_card(focusLeft, 1, onBoardMask());
+    focusLeft = -1;
+    (next >= 0 ? cards[next] : retire).focus();
+  }
+
+  function pick(pos) {
+    if (!rules || ended || dialog.open) {
+      return;
+    }
+    rules._vesk_face_click(pos);
+    settleFocus();
+  }
+
+  function deal() {
+    ended = false;
+    frm.classList.remove('ended');
+    cards.forEach((card, i) => {
+      card.hidden = false;
+      showPicture(card.firstElementChild, back);
+      card.setAttribute('aria-label', start.names[i]);
+    });
+    for (const [label, [text, name]] of start.captions) {
+      label.textContent = text;
+      if (name !== null) {
+        label.setAttribute('aria-label', name);
+      }
+    }
+    for (const id of ['imgUp', 'imgDown']) {
+      document.getElementById(id).hidden = true;
+    }
+    announcer.textContent = '';
+    again.hidden = true;
+    retire.hidden = false;
+    rules._vesk_new_game();
+    retire.focus();
+  }
+
+  // Mouse, pen and touch: a card is picked on its click, once however it was made; the second
+  // press of a double-click picks nothing, as on the desktop. Pressing on the board never moves
+  // the focus: the cards take it from the keyboard only.
+  frm.addEventListener('mousedown', (e) => e.preventDefault());
+  cards.forEach((card, i) => {
+    card.addEventListener('click', (e) => {
+      if (e.detail % 2 === 0 && e.detail > 0) {
+        return;
+      }
+      pick(i);
+    });
+    card.addEventListener('keydown', (e) => {
+      if (e.key === ' ' || e.key === 'Enter') {
+        e.preventDefault();  // no click of the browser's own, which would repeat while held
+        if (!e.repeat) {
+          pick(i);
+        }
+      } else if (['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'].includes(e.key)) {
+        e.preventDefault();
+        const direction = e.key === 'ArrowRight' || e.key === 'ArrowDown' ? 1 : -1;
+        const next = rules ? rules._vesk_next_card(i, direction, onBoardMask()) : -1;
+        if (next >= 0) {
+          cards[next].focus();
+        }
+      }
+    });
+  });
+
+  // The focus is shown from the first key that moves it on.
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'Tab' || e.key.startsWith('Arrow')) {
+      frm.classList.add('keyboard');
+    }
+  }, {capture: true});
+
+  // Tab and Shift+Tab go round the board as in the window: from the button to the first card on
+  // the board, and from that card back to the button.
+  frm.addEventListener('keydown', (e) => {
+    if (e.key !== 'Tab') {
+      return;
+    }
+    const first = frm.querySelector('.card:not([hidden])');
+    const button = again.hidden ? retire : again;
+    if (first && !e.shiftKey && document.activeElement === button) {
+      e.preventDefault();
+      first.focus();
+    } else if (first && e.shiftKey && document.activeElement === first) {
+      e.preventDefault();
+      button.focus();
+    }
+  });
+
+  retire.addEventListener('click', () => {
+    if (rules && !ended && !dialog.open) {
+      rules._vesk_retire_click();
+    }
+  });
+  again.addEventListener('click', deal);
+  dialog.addEventListener('close', () => {
+    if (ended) {
+      retire.hidden = true;
+      again.hidden = false;
+      again.focus();
+    }
+  });
+
+  // The board fits the screen: scaled down, never up, to the width and height the page has.
+  const stage = document.getElementById('stage');
+  function fit() {
+    const scale = Math.min(1, stage.clientWidth / frm.offsetWidth,
+                           window.innerHeight / frm.offsetHeight);
+    frm.style.transform = scale < 1 ? `scale(${scale})` : '';
+    stage.style.height = scale < 1 ? `${frm.offsetHeight * scale}px` : '';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  retire.focus();
+
+  createVeskRules({board}).then((module) => {
+    rules = module;
+    rules._vesk_new_game();
+    document.documentElement.dataset.ready = 'true';
+  });
+
+  // Offline after one visit: the service worker keeps the page, and the pictures this screen
+  // chose are handed to it as well.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
+        .then((registration) => {
+          const pictures = [...document.images].map((img) => img.currentSrc || img.src);
+          registration.active.postMessage({keep: [...new Set(pictures)]});
+        });
+  }
+})();

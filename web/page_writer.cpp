@@ -1,0 +1,271 @@
+// vesk_web_page: writes the parts of the browser page that come from the window's description.
+//
+//   vesk_web_page OUTPUT_DIR VERSION
+//
+// index.html holds every element of frmVesk that the player sees or a screen reader reads, the
+// cards in the order of the ring (which is the Tab order); board.css places and colours them as
+// the element table does, in CSS pixels; manifest.webmanifest names the app; texts.txt lists
+// every text the page shows, from which the build makes the page's font. Built to WebAssembly
+// with the page and run under node at build time.
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "rules/game.h"
+#include "view/element_table.h"
+#include "view/phrases.h"
+
+namespace {
+
+using namespace vesk;
+
+// The page's own words and names, which the desktop takes from its toolkit: the box's button, the
+// new deal offered where the desktop program would end, and the family of the font made from
+// IPA P Gothic for the page (under a name of its own, as the font's licence asks).
+constexpr std::string_view kOk = "OK";
+constexpr std::string_view kAgain = "もう一度";
+constexpr std::string_view kPageFont = "Vesk Gothic";
+// The button's caption at the size a Qt desktop gives a button.
+constexpr std::string_view kButtonFontSize = "9pt";
+
+// The element's id in the page: "imgFace-3" for imgFace(3), the plain name otherwise.
+std::string idOf(const ElementDef& def) {
+    return def.index < 0 ? def.name : std::string(def.name) + "-" + std::to_string(def.index);
+}
+
+std::string css(Rgb c) {
+    return "rgb(" + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + ")";
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (char ch : text) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string faceSrc(int value) {
+    return "pictures/face" + std::to_string(value) + ".jpg";
+}
+std::string faceSrcset(int value) {
+    return faceSrc(value) + " 1x, pictures/face" + std::to_string(value) + "@2x.jpg 2x";
+}
+constexpr std::string_view kBackSrc = "pictures/back.webp";
+constexpr std::string_view kBackSrcset = "pictures/back.webp 1x, pictures/back@2x.webp 2x";
+
+std::string picture(std::string_view src, std::string_view srcset, const std::string& attrs) {
+    return "<img src=\"" + std::string(src) + "\" srcset=\"" + std::string(srcset) + "\" alt=\"\"" +
+           " draggable=\"false\"" + attrs + ">";
+}
+
+std::string fontFamilies() {
+    std::string list = "\"" + std::string(kPageFont) + "\"";
+    for (const FontFamily& family : kLabelFamilies) {
+        list += ", \"" + std::string(family.name) + "\"";
+    }
+    return list + ", sans-serif";
+}
+
+std::string html(std::string_view version) {
+    std::ostringstream o;
+    o << "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
+      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'; "
+         "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
+         "font-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; "
+         "object-src 'none'; base-uri 'none'; form-action 'none'\">\n"
+      << "<meta name=\"generator\" content=\"Vesk " << version << "\">\n"
+      << "<title>" << escaped(kWindowTitle) << "</title>\n"
+      << "<link rel=\"icon\" href=\"icons/vesk-16.png\" sizes=\"16x16\" type=\"image/png\">\n"
+      << "<link rel=\"icon\" href=\"icons/vesk-32.png\" sizes=\"32x32\" type=\"image/png\">\n"
+      << "<link rel=\"apple-touch-icon\" href=\"icons/vesk-192.png\">\n"
+      << "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n"
+      << "<meta name=\"theme-color\" content=\"" << css(kWindowColor) << "\">\n"
+      << "<link rel=\"preload\" href=\"fonts/vesk-gothic.woff2\" as=\"font\" type=\"font/woff2\" "
+         "crossorigin>\n"
+      << "<link rel=\"stylesheet\" href=\"page.css\">\n"
+      << "<link rel=\"stylesheet\" href=\"board.css\">\n"
+      << "<script src=\"vesk_rules.js\" defer></script>\n"
+      << "<script src=\"page.js\" defer></script>\n"
+      << "</head>\n<body>\n<main id=\"stage\">\n"
+      << "<div id=\"frmVesk\" role=\"application\" aria-label=\"" << escaped(kWindowTitle)
+      << "\">\n";
+
+    // The cards first, round the ring: the order Tab follows, the button after them.
+    for (int index : kRing) {
+        const ElementDef& def = element("imgFace", index);
+        o << "<button type=\"button\" class=\"card\" id=\"" << idOf(def) << "\" data-card=\""
+          << index << "\" aria-label=\"" << escaped(phrases::cardFaceDown(index)) << "\">"
+          << picture(kBackSrc, kBackSrcset, "") << "</button>\n";
+    }
+    const ElementDef& retire = element("cmdRetire");
+    o << "<button type=\"button\" class=\"push\" id=\"" << idOf(retire) << "\">"
+      << escaped(retire.caption) << "</button>\n"
+      << "<button type=\"button\" class=\"push\" id=\"again\" hidden>" << escaped(kAgain)
+      << "</button>\n";
+
+    for (const ElementDef& def : elementTable()) {
+        const std::string id = idOf(def);
+        const std::string name = def.name;
+        if (def.kind == ElementKind::Label) {
+            std::string attrs;
+            if (name == "Label1") {
+                attrs = " role=\"note\" aria-label=\"" + escaped(phrases::counter({})) + "\"";
+            } else if (name == "Label3") {
+                attrs = " role=\"note\" aria-label=\"" + escaped(phrases::comment({})) + "\"";
+            }
+            o << "<div class=\"label\" id=\"" << id << "\"" << attrs << ">" << escaped(def.caption)
+              << "</div>\n";
+        } else if (name == "imgUp" || name == "imgDown") {
+            o << picture(kBackSrc, kBackSrcset,
+                         " class=\"reveal\" id=\"" + id + "\" role=\"img\" aria-label=\"" +
+                             std::string(phrases::kRevealName) + "\"" +
+                             (def.visible ? "" : " hidden"))
+              << "\n";
+        } else if (name == "imgReverse") {
+            // The picture store, below the board where nobody sees it: loaded with the page, so
+            // that a card turned up shows its face in the next frame.
+            o << picture(faceSrc(def.index), faceSrcset(def.index),
+                         " class=\"store\" id=\"" + id + "\" aria-hidden=\"true\"")
+              << "\n";
+        } else if (name == "imgVesk") {
+            o << picture(kBackSrc, kBackSrcset,
+                         " class=\"store\" id=\"" + id + "\" aria-hidden=\"true\"")
+              << "\n";
+        }
+    }
+    o << "</div>\n</main>\n"
+      << "<div id=\"announcer\" class=\"unseen\" aria-live=\"polite\"></div>\n"
+      << "<dialog id=\"message\" role=\"alertdialog\" aria-labelledby=\"message-title\" "
+         "aria-describedby=\"message-text\">\n"
+      << "<h1 id=\"message-title\">" << escaped(kWindowTitle) << "</h1>\n"
+      << "<p id=\"message-text\"></p>\n"
+      << "<form method=\"dialog\"><button id=\"message-ok\" autofocus>" << kOk
+      << "</button></form>\n"
+      << "</dialog>\n</body>\n</html>\n";
+    return o.str();
+}
+
+std::string boardCss() {
+    std::ostringstream o;
+    o << "/* Written by vesk_web_page from the window's element table. */\n"
+      << "#frmVesk { width: " << clientWidth() << "px; height: " << clientHeight()
+      << "px; background: " << css(kWindowColor) << "; }\n"
+      << "#frmVesk, #message { font-family: " << fontFamilies() << "; }\n"
+      << ".push { font-size: " << kButtonFontSize << "; }\n"
+      << ".keyboard .card:focus::after { border: " << kFocusFrame.dark << "px solid "
+      << css(kFocusFrame.darkColor) << "; box-shadow: inset 0 0 0 " << kFocusFrame.light << "px "
+      << css(kFocusFrame.lightColor) << "; }\n";
+    const auto table = elementTable();
+    const int rows = static_cast<int>(table.size());
+    for (int row = 0; row < rows; ++row) {
+        const ElementDef& def = table[static_cast<std::size_t>(row)];
+        if (def.kind == ElementKind::Timer) {
+            continue;
+        }
+        const PixelRect r = def.pixelRect();
+        // The first row of the table is drawn on top; the push button, a window of its own, stays
+        // above every element.
+        const int z = def.kind == ElementKind::Button ? rows + 1 : rows - row;
+        o << "#" << idOf(def);
+        if (def.kind == ElementKind::Button) {
+            o << ", #again";
+        }
+        o << " { left: " << r.x << "px; top: " << r.y << "px; width: " << r.w
+          << "px; height: " << r.h << "px; z-index: " << z << ";";
+        if (def.backColor) {
+            o << " background: " << css(*def.backColor) << ";";
+        }
+        if (def.foreColor) {
+            o << " color: " << css(*def.foreColor) << ";";
+        }
+        if (def.fontPoints > 0) {
+            o << " font-size: " << def.fontPoints << "pt;";
+        }
+        if (def.kind == ElementKind::Label) {
+            o << " text-align: " << (def.alignment == Alignment::Centre ? "center" : "left") << ";";
+        }
+        if (def.kind == ElementKind::Picture && !def.stretch) {
+            o << " width: auto; height: auto;";
+        }
+        o << " }\n";
+    }
+    return o.str();
+}
+
+std::string manifest(std::string_view version) {
+    std::ostringstream o;
+    o << "{\n"
+      << "  \"name\": \"" << kWindowTitle << "\",\n"
+      << "  \"short_name\": \"" << kWindowTitle << "\",\n"
+      << "  \"description\": \"" << escaped(element("Label2").caption) << "\",\n"
+      << "  \"version\": \"" << version << "\",\n"
+      << "  \"lang\": \"ja\",\n"
+      << "  \"start_url\": \"./\",\n"
+      << "  \"scope\": \"./\",\n"
+      << "  \"display\": \"standalone\",\n"
+      << "  \"background_color\": \"" << css(kWindowColor) << "\",\n"
+      << "  \"theme_color\": \"" << css(kWindowColor) << "\",\n"
+      << "  \"icons\": [\n"
+      << "    {\"src\": \"icons/vesk-192.png\", \"sizes\": \"192x192\", \"type\": \"image/png\"},\n"
+      << "    {\"src\": \"icons/vesk-512.png\", \"sizes\": \"512x512\", \"type\": \"image/png\"}\n"
+      << "  ]\n}\n";
+    return o.str();
+}
+
+// Every text the page can show: captions, comments, the counter's digits, the two messages and
+// the box.
+std::string texts() {
+    std::string all;
+    for (const ElementDef& def : elementTable()) {
+        all += def.caption;
+    }
+    for (int turns = 0; turns <= 12; ++turns) {
+        all += commentFor(turns);
+    }
+    all += "0123456789";
+    all += kCompletedMessage;
+    all += kRetiredMessage;
+    all += kWindowTitle;
+    all += kOk;
+    all += kAgain;
+    return all + "\n";
+}
+
+bool write(const std::string& dir, const char* name, const std::string& text) {
+    std::ofstream file(dir + "/" + name, std::ios::binary);
+    file << text;
+    file.close();
+    if (!file) {
+        std::fprintf(stderr, "vesk_web_page: cannot write %s/%s\n", dir.c_str(), name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vesk_web_page OUTPUT_DIR VERSION\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::string_view version = argv[2];
+    bool ok = write(dir, "index.html", html(version));
+    ok = write(dir, "board.css", boardCss()) && ok;
+    ok = write(dir, "manifest.webmanifest", manifest(version)) && ok;
+    ok = write(dir, "texts.txt", texts()) && ok;
+    return ok ? 0 : 1;
+}
