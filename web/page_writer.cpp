@@ -5,7 +5,8 @@
 // index.html holds every element of frmVesk that the player sees or a screen reader reads, the
 // cards in the order of the ring (which is the Tab order); board.css places and colours them as
 // the element table does, in CSS pixels; manifest.webmanifest names the app; texts.txt lists
-// every text the page shows, from which the build makes the page's font. Built to WebAssembly
+// every text the page shows, from which the build makes the page's font; floor.html, which is not
+// part of the site, is the page without anything that plays, for the benchmark. Built to WebAssembly
 // with the page and run under node at build time.
 
 #include <cstdio>
@@ -77,7 +78,9 @@ std::string fontFamilies() {
     return list + ", sans-serif";
 }
 
-std::string html(std::string_view version) {
+// The page; with `playable` false, the floor the benchmark measures the page against: the same
+// board, pictures, font and styles, and no script, WebAssembly, manifest or service worker.
+std::string html(std::string_view version, bool playable) {
     std::ostringstream o;
     o << "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -90,14 +93,15 @@ std::string html(std::string_view version) {
       << "<link rel=\"icon\" href=\"icons/vesk-16.png\" sizes=\"16x16\" type=\"image/png\">\n"
       << "<link rel=\"icon\" href=\"icons/vesk-32.png\" sizes=\"32x32\" type=\"image/png\">\n"
       << "<link rel=\"apple-touch-icon\" href=\"icons/vesk-192.png\">\n"
-      << "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n"
+      << (playable ? "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" : "")
       << "<meta name=\"theme-color\" content=\"" << css(kWindowColor) << "\">\n"
       << "<link rel=\"preload\" href=\"fonts/vesk-gothic.woff2\" as=\"font\" type=\"font/woff2\" "
          "crossorigin>\n"
       << "<link rel=\"stylesheet\" href=\"page.css\">\n"
       << "<link rel=\"stylesheet\" href=\"board.css\">\n"
-      << "<script src=\"vesk_rules.js\" defer></script>\n"
-      << "<script src=\"page.js\" defer></script>\n"
+      << (playable ? "<script src=\"vesk_rules.js\" defer></script>\n"
+                     "<script src=\"page.js\" defer></script>\n"
+                   : "")
       << "</head>\n<body>\n<main id=\"stage\">\n"
       << "<div id=\"frmVesk\" role=\"application\" aria-label=\"" << escaped(kWindowTitle)
       << "\">\n";
@@ -263,7 +267,8 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const std::string_view version = argv[2];
-    bool ok = write(dir, "index.html", html(version));
+    bool ok = write(dir, "index.html", html(version, true));
+    ok = write(dir, "floor.html", html(version, false)) && ok;
     ok = write(dir, "board.css", boardCss()) && ok;
     ok = write(dir, "manifest.webmanifest", manifest(version)) && ok;
     ok = write(dir, "texts.txt", texts()) && ok;

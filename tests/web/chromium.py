@@ -36,12 +36,6 @@ class Site:
         site = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = {
-                **http.server.SimpleHTTPRequestHandler.extensions_map,
-                ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
-                ".woff2": "font/woff2", ".webp": "image/webp", ".js": "text/javascript",
-            }
-
             def __init__(self, *args, **kwargs):
                 super().__init__(*args, directory=folder, **kwargs)
 

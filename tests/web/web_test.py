@@ -503,6 +503,9 @@ class ScreenReader(Page):
 class Offline(Page):
     def test_after_one_visit_the_game_plays_without_the_network(self):
         self.browser.wait_for("navigator.serviceWorker.controller !== null", timeout=15)
+        # What the browser asks of a page before it offers to install it as an app.
+        self.assertEqual(self.browser.send("Page.getInstallabilityErrors")["installabilityErrors"],
+                         [])
         pictures = self.browser.js("[...new Set([...document.images].map((i) => i.currentSrc))]")
         self.browser.wait_for(f"""caches.keys().then((names) => Promise.all(names.map((n) =>
             caches.open(n).then((c) => c.keys())))).then((lists) => {{
