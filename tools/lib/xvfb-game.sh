@@ -21,7 +21,8 @@ game_problem=
 xvfb_start() {
     local work=$1 display
     mkfifo "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" \
+        >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     if ! read -r -t 20 display <"$work/displayfd"; then
         echo "Xvfb did not start; its log:" >&2
