@@ -256,7 +256,7 @@ class DebPackageTest(unittest.TestCase):
             with self.subTest(language=language):
                 with gzip.open(page, "rt", encoding="utf-8") as f:
                     title = f.readline()
-                self.assertTrue(title.startswith(expected), title)
+                self.assertEqual(title[:len(expected)], expected)
 
     def test_copyright_is_machine_readable_mit_with_the_licence_text(self):
         with open(os.path.join(self.share, "doc", "vesk", "copyright"), encoding="utf-8") as f:
