@@ -131,9 +131,8 @@ void FrmVesk::build() {
                 auto* style = new PlainFaceStyle(QStyleFactory::create(button->style()->name()));
                 style->setParent(button);
                 button->setStyle(style);
-                // The caption is Japanese too: set it in the labels' gothic at the usual size
-                // rather than in a Latin font with katakana borrowed from a fixed-pitch one
-                // (which also meant loading a second Japanese font at start-up).
+                // The caption is Japanese too: it is set in the labels' gothic at the button's
+                // usual size, so the window draws all its text in one Japanese font.
                 button->setFont(
                     labelFont(button->font().pointSizeF() > 0 ? button->font().pointSizeF() : 9.0));
                 button->setFocusPolicy(Qt::StrongFocus);

@@ -19,7 +19,7 @@ namespace {
 constexpr std::array<int, 7> kSides{16, 24, 32, 48, 64, 128, 256};
 // The sizes a title bar and a task bar draw a window icon at, the only ones handed out before the
 // window's first frame: every size the X window icon carries is converted and sent to the server
-// before the window is mapped, about a tenth of a millisecond each even with nothing to decode.
+// before the window is mapped, even with nothing to decode.
 constexpr std::array<int, 2> kEarlySides{16, 32};
 
 bool isEarly(int side) {
@@ -27,8 +27,8 @@ bool isEarly(int side) {
 }
 
 // The early sizes as their pixels (vesk-SIZE.rgba: red, green, blue and alpha bytes, rows from
-// the top), so that nothing is decoded for them while the window is being put up: the first PNG
-// read alone took about a millisecond there. Null if the resource is not the size it should be.
+// the top), so that nothing is decoded for them while the window is being put up. Null if the
+// resource is not the size it should be.
 QImage storedPixels(int side) {
     const QResource resource(QStringLiteral(":/vesk/vesk-%1.rgba").arg(side));
     const QByteArray bytes = resource.uncompressedData();
@@ -43,8 +43,7 @@ QImage storedPixels(int side) {
 }
 
 // Each size is read when it is asked for and not kept: the X window icon takes all of them at
-// once, and keeping them all decoded would cost a third of a megabyte for pictures that are
-// hardly ever drawn again.
+// once, and they are hardly ever drawn again.
 class ProgramIconEngine : public QIconEngine {
   public:
     // `framePainted` turns true once the window has painted its first frame.

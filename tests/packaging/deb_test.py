@@ -6,6 +6,7 @@ and the icons (with their validators), the manual pages and the licence.
     deb_test.py SOURCE_DIR PACKAGE_DIR PROJECT_VERSION APP_ID SCRATCH_DIR
 """
 import configparser
+import email.utils
 import glob
 import gzip
 import os
@@ -237,8 +238,25 @@ class DebPackageTest(unittest.TestCase):
         self.assertEqual(languages, {None, "ja"}, "an English and a Japanese description")
         images = [i.text for i in component.findall("screenshots/screenshot/image")]
         self.assertTrue(images and images[0].endswith("/docs/screenshot.png"), images)
-        releases = [r.get("version") for r in component.findall("releases/release")]
+        releases = {r.get("version"): r.get("date") for r in component.findall("releases/release")}
         self.assertIn(ARGS["version"], releases)
+        self.assertEqual(releases[ARGS["version"]], self.release_date())
+
+    def release_date(self):
+        """The date of debian/changelog's newest entry, as Debian's own parser reads it."""
+        stamp = run("dpkg-parsechangelog", "-l",
+                    os.path.join(ARGS["source"], "debian", "changelog"), "-S", "Date").stdout
+        return email.utils.parsedate_to_datetime(stamp.strip()).strftime("%Y-%m-%d")
+
+    def test_manual_pages_carry_the_release_version_and_date(self):
+        # Players see 1.0.0.0 as "1.00": the major, a point and the minor in two digits.
+        major, minor = ARGS["version"].split(".")[:2]
+        expected = (f'.TH VESK 6 "{self.release_date()}" "Vesk {major}.{int(minor):02d}" ')
+        for language, page in self.man_pages.items():
+            with self.subTest(language=language):
+                with gzip.open(page, "rt", encoding="utf-8") as f:
+                    title = f.readline()
+                self.assertEqual(title[:len(expected)], expected)
 
     def test_copyright_is_machine_readable_mit_with_the_licence_text(self):
         with open(os.path.join(self.share, "doc", "vesk", "copyright"), encoding="utf-8") as f:

@@ -76,9 +76,9 @@ TEST(Retire, EndsTheGameFromAnyMoment) {
 }
 
 // A player who clicks during a delay cuts it short: the waiting action is carried out at once,
-// exactly as its timer would, and only then is the click taken as a pick. Without this, the
-// delayed action fell on the cards of the next turn: a just-picked card was turned down or
-// removed, a card of the found pair stayed on the board, and the game could no longer be won.
+// exactly as its timer would, and only then is the click taken as a pick. Otherwise the delayed
+// action would fall on the cards of the next turn: a just-picked card turned down or removed, a
+// card of the found pair left on the board, and the game no longer winnable.
 struct EarlyClick {
     const char* name;
     const char* before;  // cards picked before the early click; the deal is 0123456789
