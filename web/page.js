@@ -223,12 +223,15 @@
   });
 
   // Offline after one visit: the service worker keeps the page, and the pictures this screen
-  // chose are handed to it as well.
+  // chose are handed to it as well. It is started once the page has loaded, so that it takes
+  // nothing from the first drawing of the board.
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
-        .then((registration) => {
-          const pictures = [...document.images].map((img) => img.currentSrc || img.src);
-          registration.active.postMessage({keep: [...new Set(pictures)]});
-        });
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
+          .then((registration) => {
+            const pictures = [...document.images].map((img) => img.currentSrc || img.src);
+            registration.active.postMessage({keep: [...new Set(pictures)]});
+          });
+    });
   }
 })();

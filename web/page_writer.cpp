@@ -99,8 +99,10 @@ std::string html(std::string_view version, bool playable) {
          "crossorigin>\n"
       << "<link rel=\"stylesheet\" href=\"page.css\">\n"
       << "<link rel=\"stylesheet\" href=\"board.css\">\n"
-      << (playable ? "<script src=\"vesk_rules.js\" defer></script>\n"
-                     "<script src=\"page.js\" defer></script>\n"
+      // Fetched after the board's pictures and font, which the browser would otherwise hold back
+      // behind them: the board is drawn first, and the rules are in by the time it is.
+      << (playable ? "<script src=\"vesk_rules.js\" defer fetchpriority=\"low\"></script>\n"
+                     "<script src=\"page.js\" defer fetchpriority=\"low\"></script>\n"
                    : "")
       << "</head>\n<body>\n<main id=\"stage\">\n"
       << "<div id=\"frmVesk\" role=\"application\" aria-label=\"" << escaped(kWindowTitle)
