@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "layout.h"
+#include "oracle.h"
 
 namespace vesk::driver {
 
@@ -12,8 +12,8 @@ namespace {
 // The card places of `client`, if all ten show one picture that is not of one colour.
 std::optional<xdriver::Image> dealtBack(const xdriver::Image& client, int scale) {
     std::optional<xdriver::Image> first;
-    for (const layout::Rect& place : layout::kCardRects) {
-        const layout::Rect r = place.scaled(scale);
+    for (const oracle::Rect& place : oracle::kCardRects) {
+        const oracle::Rect r = place.scaled(scale);
         xdriver::Image card = xdriver::crop(client, r.x, r.y, r.w, r.h);
         if (!first) {
             if (card.uniform(card.at(0, 0))) {

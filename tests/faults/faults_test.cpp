@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "layout.h"
+#include "oracle.h"
 #include "xdriver.h"
 
 namespace {
@@ -28,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace vesk::xdriver;
 using namespace vesk::process;
-namespace layout = vesk::layout;
+namespace oracle = vesk::oracle;
 
 std::string veskPath;
 
@@ -141,7 +141,7 @@ void playAndRetire(const PlayCase& c, const Scratch& scratch) {
     const WindowId window = main->window;
     x.focus(window);
     for (int pos : {0, 1}) {  // the first card turns up, the second closes the turn
-        const layout::Rect& r = layout::kCardRects[pos];
+        const oracle::Rect& r = oracle::kCardRects[pos];
         x.click(window, r.centreX(), r.centreY());
         std::this_thread::sleep_for(200ms);
     }

@@ -22,23 +22,23 @@
 #include <string>
 #include <thread>
 
-#include "screen_board.h"
-#include "layout.h"
+#include "oracle.h"
 #include "qimage_pixels.h"
+#include "screen_board.h"
 #include "xdriver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using vesk::screen::BoardReader;
-using vesk::screen::Look;
 using vesk::process::Clock;
-using vesk::xdriver::Display;
 using vesk::process::ExitStatus;
 using vesk::process::Millis;
 using vesk::process::Process;
 using vesk::process::StartOptions;
+using vesk::screen::BoardReader;
+using vesk::screen::Look;
+using vesk::xdriver::Display;
 using vesk::xdriver::TopLevel;
 using vesk::xdriver::WindowId;
 
@@ -163,7 +163,7 @@ class Game {
         pid_ = main->pid;
         x_.focus(window_);
         ASSERT_TRUE(waitFor([](const vesk::screen::BoardView& b) {
-            for (int pos = 0; pos < vesk::layout::kCards; ++pos) {
+            for (int pos = 0; pos < vesk::oracle::kCards; ++pos) {
                 if (b.look(pos) != Look::Back) {
                     return false;
                 }
@@ -177,7 +177,7 @@ class Game {
         const auto deadline = Clock::now() + timeout;
         while (Clock::now() < deadline) {
             const auto image =
-                x_.grab(window_, 0, 0, vesk::layout::kClientWidth, vesk::layout::kClientHeight);
+                x_.grab(window_, 0, 0, vesk::oracle::kClientWidth, vesk::oracle::kClientHeight);
             if (wanted(reader().read(image))) {
                 return true;
             }
@@ -187,7 +187,7 @@ class Game {
     }
 
     void turnUp(int pos) {
-        const auto& r = vesk::layout::kCardRects[pos];
+        const auto& r = vesk::oracle::kCardRects[pos];
         x_.click(window_, r.x + r.w / 2, r.y + r.h / 2);
         ASSERT_TRUE(waitFor([pos](const auto& b) { return b.look(pos) == Look::Face; }))
             << "card " << pos << " showed no face";
@@ -224,7 +224,7 @@ class Game {
 
 // The pixels of `r` that differ from `background` by more than `threshold` in some channel: the
 // ink of a text or a caption.
-std::vector<bool> inkOf(const vesk::xdriver::Image& image, const vesk::layout::Rect& r,
+std::vector<bool> inkOf(const vesk::xdriver::Image& image, const vesk::oracle::Rect& r,
                         vesk::xdriver::Rgb background, int threshold) {
     std::vector<bool> ink;
     for (int y = r.y; y < r.bottom(); ++y) {
@@ -265,34 +265,35 @@ double inkFoundIn(const std::vector<bool>& a, const std::vector<bool>& b, int wi
 TEST(StartScreen, MatchesTheLinuxOneElementForElement) {
     using vesk::xdriver::Image;
     using vesk::xdriver::Rgb;
-    namespace layout = vesk::layout;
+    namespace oracle = vesk::oracle;
     const QImage png(QString::fromStdString(linuxScreenshot.string()));
     ASSERT_FALSE(png.isNull()) << "cannot read " << linuxScreenshot;
     const Image linux = vesk::xdriver::toImage(png);
-    ASSERT_EQ(linux.width, layout::kClientWidth);
-    ASSERT_EQ(linux.height, layout::kClientHeight);
+    ASSERT_EQ(linux.width, oracle::kClientWidth);
+    ASSERT_EQ(linux.height, oracle::kClientHeight);
 
     Display x;
     Process vesk = Process::start(wineProgram.string(),
                                   StartOptions().withArgs({(windowsFolder / "vesk.exe").string()}));
     Game game(x);
     ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
-    EXPECT_EQ(x.geometry(game.window()).width, layout::kClientWidth);
-    EXPECT_EQ(x.geometry(game.window()).height, layout::kClientHeight);
-    const Image wine = x.grab(game.window(), 0, 0, layout::kClientWidth, layout::kClientHeight);
+    EXPECT_EQ(x.geometry(game.window()).width, oracle::kClientWidth);
+    EXPECT_EQ(x.geometry(game.window()).height, oracle::kClientHeight);
+    const Image wine = x.grab(game.window(), 0, 0, oracle::kClientWidth, oracle::kClientHeight);
 
     // Plain areas: the window, the empty counter and comment, the inside of the button's face.
     struct Area {
         const char* what;
-        layout::Rect rect;
+        oracle::Rect rect;
     };
-    const layout::Rect& retire = layout::kRetire;
+    const oracle::Rect& retire = oracle::kRetire;
     for (const Area& area : {
              Area{"window", {10, 10, 40, 40}},
-             Area{"Label1", layout::kLabel1},
-             Area{"Label3", layout::kLabel3},
+             Area{"Label1", oracle::kLabel1},
+             Area{"Label3", oracle::kLabel3},
              Area{"cmdRetire's face, left of the caption", {retire.x + 6, retire.y + 6, 12, 29}},
-             Area{"cmdRetire's face, right of the caption", {retire.right() - 18, retire.y + 6, 12, 29}},
+             Area{"cmdRetire's face, right of the caption",
+                  {retire.right() - 18, retire.y + 6, 12, 29}},
          }) {
         const Rgb expected = linux.at(area.rect.x + area.rect.w / 2, area.rect.y + area.rect.h / 2);
         for (int yy = area.rect.y; yy < area.rect.bottom(); ++yy) {
@@ -301,22 +302,22 @@ TEST(StartScreen, MatchesTheLinuxOneElementForElement) {
             }
         }
     }
-    EXPECT_EQ(wine.at(retire.x + 10, retire.y + 20), (Rgb{255, 255, 0})) << "the button's face";
+    EXPECT_EQ(wine.at(retire.x + 10, retire.y + 20), oracle::kYellow) << "the button's face";
 
     // The instruction and the button's caption: the same glyphs, give or take a pixel of
     // hinting.
-    const Rgb pink = linux.at(5, 5);
-    const auto linuxText = inkOf(linux, layout::kLabel2, pink, 80);
-    const auto wineText = inkOf(wine, layout::kLabel2, pink, 80);
-    const double wineInLinux = inkFoundIn(wineText, linuxText, layout::kLabel2.w);
-    const double linuxInWine = inkFoundIn(linuxText, wineText, layout::kLabel2.w);
+    const Rgb pink = oracle::kPink;
+    const auto linuxText = inkOf(linux, oracle::kLabel2, pink, 80);
+    const auto wineText = inkOf(wine, oracle::kLabel2, pink, 80);
+    const double wineInLinux = inkFoundIn(wineText, linuxText, oracle::kLabel2.w);
+    const double linuxInWine = inkFoundIn(linuxText, wineText, oracle::kLabel2.w);
     std::printf("instruction: %.2f of the Windows ink on the Linux glyphs, %.2f the other way\n",
                 wineInLinux, linuxInWine);
     EXPECT_GT(wineInLinux, 0.8) << "the instruction is not drawn in the Linux program's glyphs";
     EXPECT_GT(linuxInWine, 0.8) << "the instruction is not drawn in the Linux program's glyphs";
-    const layout::Rect caption{retire.x + 20, retire.y + 10, retire.w - 40, retire.h - 20};
-    const auto linuxCaption = inkOf(linux, caption, Rgb{255, 255, 0}, 80);
-    const auto wineCaption = inkOf(wine, caption, Rgb{255, 255, 0}, 80);
+    const oracle::Rect caption{retire.x + 20, retire.y + 10, retire.w - 40, retire.h - 20};
+    const auto linuxCaption = inkOf(linux, caption, oracle::kYellow, 80);
+    const auto wineCaption = inkOf(wine, caption, oracle::kYellow, 80);
     const double captionMatch = std::min(inkFoundIn(wineCaption, linuxCaption, caption.w),
                                          inkFoundIn(linuxCaption, wineCaption, caption.w));
     std::printf("caption: %.2f\n", captionMatch);
@@ -362,11 +363,11 @@ TEST(PortableZip, HoldsExactlyWhatTheProgramLoadsAndRunsFromAnyFolderWritingNoth
     Display x;
     const fs::path log = scratch / "zip-loaddll.log";
     fs::remove(log);
-    Process vesk = Process::start(wineProgram.string(),
-                                  StartOptions()
-                                      .withArgs({(folder / "vesk.exe").string()})
-                                      .withEnvironment({"WINEDEBUG=+loaddll"})
-                                      .withLog(log.string()));
+    Process vesk =
+        Process::start(wineProgram.string(), StartOptions()
+                                                 .withArgs({(folder / "vesk.exe").string()})
+                                                 .withEnvironment({"WINEDEBUG=+loaddll"})
+                                                 .withLog(log.string()));
     Game game(x);
     ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
     ASSERT_NO_FATAL_FAILURE(game.turnUp(0));
@@ -439,13 +440,14 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     std::set<std::string> expected = filesUnder(unpacked / "Vesk");
     expected.insert("uninstall.exe");
     EXPECT_EQ(filesUnder(installDir), expected);
-    const fs::path shortcut = user / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vesk.lnk";
+    const fs::path shortcut =
+        user / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vesk.lnk";
     EXPECT_TRUE(fs::exists(shortcut)) << "no Start-menu shortcut";
 
     const auto entry = registryKey(prefix() / "user.reg", kUninstallKey);
     ASSERT_TRUE(entry) << "no uninstall entry under HKCU";
-    const std::string dir = R"(C:\\users\\)" + user.filename().string() +
-                            R"(\\AppData\\Local\\Programs\\Vesk)";
+    const std::string dir =
+        R"(C:\\users\\)" + user.filename().string() + R"(\\AppData\\Local\\Programs\\Vesk)";
     const std::map<std::string, std::string> wanted = {
         {"DisplayName", "\"Vesk\""},
         {"DisplayVersion", "\"1.0.0.0\""},
@@ -469,7 +471,8 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     // is not to be had here: the end-to-end tests check that); space retires and Return ends it.
     {
         Display x;
-        const auto opened = run(wineProgram.string(), {"start", "/unix", shortcut.string()}, kWineStart);
+        const auto opened =
+            run(wineProgram.string(), {"start", "/unix", shortcut.string()}, kWineStart);
         ASSERT_TRUE(opened && opened->exitedWith(0)) << "the shortcut could not be opened";
         Game game(x);
         ASSERT_NO_FATAL_FAILURE(game.waitForBoard(nullptr));
@@ -479,21 +482,23 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     }
 
     // The silent uninstall that Apps & features would run.
-    const auto removed = run(wineProgram.string(),
-                             {(installDir / "uninstall.exe").string(), "/S"}, 120s);
+    const auto removed =
+        run(wineProgram.string(), {(installDir / "uninstall.exe").string(), "/S"}, 120s);
     ASSERT_TRUE(removed) << "the silent uninstall did not end";
     EXPECT_TRUE(removed->exitedWith(0)) << removed->describe();
     ASSERT_NO_FATAL_FAILURE(settleWine());  // the uninstaller finishes from a copy of itself
 
     EXPECT_FALSE(fs::exists(installDir)) << "the install folder is left";
     EXPECT_FALSE(fs::exists(shortcut)) << "the shortcut is left";
-    EXPECT_FALSE(registryKey(prefix() / "user.reg", kUninstallKey)) << "the uninstall entry is left";
+    EXPECT_FALSE(registryKey(prefix() / "user.reg", kUninstallKey))
+        << "the uninstall entry is left";
     for (const char* hive : {"user.reg", "system.reg"}) {
         const std::string text = readFile(prefix() / hive);
         const auto at = lower(text).find("vesk");
         EXPECT_EQ(at, std::string::npos)
             << hive << " still names Vesk, in "
-            << text.substr(text.rfind('[', at), std::min<std::size_t>(300, at - text.rfind('[', at) + 80));
+            << text.substr(text.rfind('[', at),
+                           std::min<std::size_t>(300, at - text.rfind('[', at) + 80));
     }
     std::vector<std::string> left;
     for (const std::string& file : filesUnder(drive)) {
@@ -509,8 +514,9 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc != 7) {
-        std::fprintf(stderr, "usage: vesk_windows_tests ZIP SETUP_EXE FOLDER LINUX_SCREENSHOT "
-                             "WINE_PROGRAM SCRATCH_DIR\n");
+        std::fprintf(stderr,
+                     "usage: vesk_windows_tests ZIP SETUP_EXE FOLDER LINUX_SCREENSHOT "
+                     "WINE_PROGRAM SCRATCH_DIR\n");
         return 2;
     }
     zipFile = fs::absolute(argv[1]);
