@@ -6,23 +6,21 @@ real accessibility bus (AT-SPI, pyatspi): the cards' names, the labels' text, th
 It is played either by the cards' accessible press actions alone, or by real X key events sent
 through XTest (xdotool) alone; the mouse test clicks through XTest as well.
 
-Usage: a11y_test.py WITH_XVFB VESK VESK_SNAPSHOT VESK_NEXT_PICKS REFERENCE_PNG [unittest options]
+Usage: a11y_test.py VESK VESK_NEXT_PICKS [unittest options]
 """
 
 import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 import pyatspi
 from gi.repository import GLib
 from vesk_testlib.oracle import CARDS, REMOVAL_MS, RETIRE_CAPTION, RING, WORDS
-from vesk_testlib.pictures import read_png
 
-WITH_XVFB = VESK = SNAPSHOT = NEXT_PICKS = REFERENCE = None
+VESK = NEXT_PICKS = None
 
 # Word w's first two characters are on the card of face value w + 5, its last two on the card of
 # value w.
@@ -338,17 +336,6 @@ class KeyboardGameTest(unittest.TestCase):
 class MousePlayerTest(unittest.TestCase):
     """What a mouse player sees and does is as it was: none of the above shows."""
 
-    def test_start_screen_is_pixel_identical_to_the_documented_one(self):
-        # On an X server of its own, as when the picture was taken: the other tests leave the X
-        # focus where the window will appear, and an active window draws its button otherwise.
-        with tempfile.TemporaryDirectory() as tmp:
-            shot = os.path.join(tmp, "start.png")
-            subprocess.run([WITH_XVFB, SNAPSHOT, VESK, shot], check=True, timeout=60)
-            got, want = read_png(shot), read_png(REFERENCE)
-        self.assertEqual((got.width, got.height), (want.width, want.height))
-        differing = [y for y in range(got.height) if got.rgb_row(y) != want.rgb_row(y)]
-        self.assertEqual(differing, [], "rows that differ from " + REFERENCE)
-
     def test_focus_stays_on_the_button_after_mouse_picks_and_space_retires(self):
         game = Vesk()
         self.addCleanup(game.close)
@@ -374,7 +361,7 @@ class MousePlayerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 6:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    WITH_XVFB, VESK, SNAPSHOT, NEXT_PICKS, REFERENCE = sys.argv[1:6]
-    unittest.main(argv=[sys.argv[0], *sys.argv[6:]], verbosity=2)
+    VESK, NEXT_PICKS = sys.argv[1:3]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

@@ -53,6 +53,8 @@ class BoardReader {
   public:
     // Loads and scales the pictures; needs a QCoreApplication.
     BoardReader();
+    // The one reader a test program shares, loaded on first use (needs a QCoreApplication then).
+    static const BoardReader& shared();
 
     BoardView read(const xdriver::Image& client) const;
     // The back as the program shows it, at card size.

@@ -85,8 +85,7 @@ bool looksLikePlainFace(const Image& screen, const Rect& card) {
 
 // The game's pictures scaled as it scales them; loaded once, in the QCoreApplication of main.
 const BoardReader& reader() {
-    static const BoardReader loaded;
-    return loaded;
+    return BoardReader::shared();
 }
 
 // The screen as read at one moment: the window's pixels and the board they show.

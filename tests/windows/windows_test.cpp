@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "game_start.h"
 #include "oracle.h"
 #include "qimage_pixels.h"
 #include "screen_board.h"
@@ -49,11 +50,6 @@ fs::path zipFile, setupFile, wineProgram, scratch, windowsFolder, linuxScreensho
 constexpr Millis kWineStart = 60s;
 constexpr Millis kWineEnd = 30s;
 
-const BoardReader& reader() {
-    static const BoardReader loaded;
-    return loaded;
-}
-
 fs::path prefix() {
     const char* dir = std::getenv("VESK_WINE_PREFIX");
     return dir ? fs::path(dir) : fs::path();
@@ -79,7 +75,8 @@ std::set<std::string> filesUnder(const fs::path& dir) {
 }
 
 // The files under `dir` with their sizes and modification times: what a program wrote changes it.
-std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& dir) {
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> folderState(
+    const fs::path& dir) {
     std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> state;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         state[fs::relative(entry.path(), dir).generic_string()] = {
@@ -148,28 +145,22 @@ fs::path userFolder() {
     return {};
 }
 
-// The game's main window: titled Vesk and transient for no window, of whichever process.
-class Game {
-  public:
-    explicit Game(Display& x) : x_(x) {}
+// Starts the game under Wine through the driver: `args` is Wine's command line, the game's own
+// or one that opens it. Its window may belong to any process of Wine's.
+vesk::driver::StartedGame startUnderWine(Display& x, std::vector<std::string> args,
+                                         vesk::driver::GameStart how = {}) {
+    how.args = std::move(args);
+    how.owner = vesk::driver::WindowOwner::AnyProcess;
+    how.mapTimeout = kWineStart;
+    how.dealTimeout = kWineStart;
+    return vesk::driver::startGame(x, wineProgram.string(), how);
+}
 
-    // `program`, when given, is the game's own process: its end cuts the wait short.
-    void waitForBoard(Process* program) {
-        const auto main = x_.waitForTopLevel(
-            [](const TopLevel& t) { return t.title == "Vesk" && t.transientFor == 0; }, kWineStart,
-            program);
-        ASSERT_TRUE(main) << "no window titled Vesk was mapped";
-        window_ = main->window;
-        pid_ = main->pid;
+// The game's window under Wine, as the board reader sees it: turns a card, retires.
+class WineGameWindow {
+  public:
+    WineGameWindow(Display& x, const TopLevel& main) : x_(x), window_(main.window), pid_(main.pid) {
         x_.focus(window_);
-        ASSERT_TRUE(waitFor([](const vesk::screen::BoardView& b) {
-            for (int pos = 0; pos < vesk::oracle::kCards; ++pos) {
-                if (b.look(pos) != Look::Back) {
-                    return false;
-                }
-            }
-            return true;
-        })) << "the ten card backs never appeared";
     }
 
     bool waitFor(const std::function<bool(const vesk::screen::BoardView&)>& wanted,
@@ -178,7 +169,7 @@ class Game {
         while (Clock::now() < deadline) {
             const auto image =
                 x_.grab(window_, 0, 0, vesk::oracle::kClientWidth, vesk::oracle::kClientHeight);
-            if (wanted(reader().read(image))) {
+            if (wanted(BoardReader::shared().read(image))) {
                 return true;
             }
             std::this_thread::sleep_for(20ms);
@@ -273,10 +264,9 @@ TEST(StartScreen, MatchesTheLinuxOneElementForElement) {
     ASSERT_EQ(linux.height, oracle::kClientHeight);
 
     Display x;
-    Process vesk = Process::start(wineProgram.string(),
-                                  StartOptions().withArgs({(windowsFolder / "vesk.exe").string()}));
-    Game game(x);
-    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
+    vesk::driver::StartedGame started = startUnderWine(x, {(windowsFolder / "vesk.exe").string()});
+    Process& vesk = started.process;
+    WineGameWindow game(x, started.window);
     EXPECT_EQ(x.geometry(game.window()).width, oracle::kClientWidth);
     EXPECT_EQ(x.geometry(game.window()).height, oracle::kClientHeight);
     const Image wine = x.grab(game.window(), 0, 0, oracle::kClientWidth, oracle::kClientHeight);
@@ -356,20 +346,19 @@ TEST(PortableZip, HoldsExactlyWhatTheProgramLoadsAndRunsFromAnyFolderWritingNoth
                                 "licenses/Qt/SOURCE.txt", "licenses/GPL-3.txt"}) {
         EXPECT_TRUE(fs::exists(folder / licence)) << licence << " is missing";
     }
-    const auto before = snapshot(folder);
+    const auto before = folderState(folder);
 
     // Start, turn a card (which reads a face), close: Wine's loader says which libraries came
     // from where.
     Display x;
     const fs::path log = scratch / "zip-loaddll.log";
     fs::remove(log);
-    Process vesk =
-        Process::start(wineProgram.string(), StartOptions()
-                                                 .withArgs({(folder / "vesk.exe").string()})
-                                                 .withEnvironment({"WINEDEBUG=+loaddll"})
-                                                 .withLog(log.string()));
-    Game game(x);
-    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
+    vesk::driver::GameStart how;
+    how.environment = {"WINEDEBUG=+loaddll"};
+    how.log = log.string();
+    vesk::driver::StartedGame started = startUnderWine(x, {(folder / "vesk.exe").string()}, how);
+    Process& vesk = started.process;
+    WineGameWindow game(x, started.window);
     ASSERT_NO_FATAL_FAILURE(game.turnUp(0));
     x.sendDeleteWindow(game.window());
     const auto status = vesk.wait(kWineEnd);
@@ -408,7 +397,7 @@ TEST(PortableZip, HoldsExactlyWhatTheProgramLoadsAndRunsFromAnyFolderWritingNoth
          {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll"}) {
         EXPECT_TRUE(loadedFromFolder.count(plugin)) << plugin << " was not loaded";
     }
-    EXPECT_EQ(snapshot(folder), before) << "the program changed its folder";
+    EXPECT_EQ(folderState(folder), before) << "the program changed its folder";
 }
 
 // --- The installer -------------------------------------------------------------------------------
@@ -471,11 +460,13 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     // is not to be had here: the end-to-end tests check that); space retires and Return ends it.
     {
         Display x;
-        const auto opened =
-            run(wineProgram.string(), {"start", "/unix", shortcut.string()}, kWineStart);
+        vesk::driver::GameStart how;
+        how.opener = true;
+        vesk::driver::StartedGame started =
+            startUnderWine(x, {"start", "/unix", shortcut.string()}, how);
+        const auto opened = started.process.wait(kWineStart);
         ASSERT_TRUE(opened && opened->exitedWith(0)) << "the shortcut could not be opened";
-        Game game(x);
-        ASSERT_NO_FATAL_FAILURE(game.waitForBoard(nullptr));
+        WineGameWindow game(x, started.window);
         ASSERT_NO_FATAL_FAILURE(game.retire());
         ASSERT_NO_FATAL_FAILURE(settleWine());  // every program of the prefix has ended
         EXPECT_FALSE(x.isViewable(game.window())) << "the game's window is still up";
