@@ -1,6 +1,6 @@
 // The benchmark's floor: the least a Qt Widgets program does to put a window of Vesk's size on
 // the screen. It starts exactly as the game does (same QApplication, platform, style and
-// build flags) and opens one empty 582x443 window titled "Baseline".
+// build flags) and opens one empty window of the game's size titled "Baseline".
 //
 // It also answers clicks, so that the benchmark can measure what Qt itself costs between an X
 // click and a repaint reaching the screen, and how late a PreciseTimer repaint lands: a left
@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <array>
 
-#include "tests/driver/layout.h"
+#include "oracle.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class BaselineWindow : public QWidget {
   public:
     BaselineWindow() {
         setWindowTitle(QStringLiteral("Baseline"));
-        setFixedSize(582, 443);
+        setFixedSize(vesk::oracle::kClientWidth, vesk::oracle::kClientHeight);
         clear_.setSingleShot(true);
         clear_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&clear_, &QTimer::timeout, this, [this] {
@@ -39,7 +39,7 @@ class BaselineWindow : public QWidget {
         }
         shown_ = (shown_ + 1) % static_cast<int>(kColors.size());
         update(kSquare);
-        clear_.start(left ? vesk::layout::kFlipBackDelay : vesk::layout::kRemovalDelay);
+        clear_.start(left ? vesk::oracle::kFlipBackDelay : vesk::oracle::kRemovalDelay);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -49,7 +49,9 @@ class BaselineWindow : public QWidget {
     }
 
   private:
-    static constexpr QRect kSquare{120, 72, 67, 73};
+    // Where the game's first card lies.
+    static constexpr QRect kSquare{vesk::oracle::kCardRects[0].x, vesk::oracle::kCardRects[0].y,
+                                   vesk::oracle::kCardRects[0].w, vesk::oracle::kCardRects[0].h};
     static constexpr std::array<QColor, 3> kColors{QColor(200, 40, 40), QColor(40, 160, 40),
                                                    QColor(40, 40, 200)};
     QTimer clear_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "oracle.h"
 #include "window/label_font.h"
 
 int main(int, char** argv) {
@@ -15,14 +16,17 @@ int main(int, char** argv) {
     QApplication app(argc, args);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Japanese baseline"));
-    window.setFixedSize(582, 443);
+    window.setFixedSize(vesk::oracle::kClientWidth, vesk::oracle::kClientHeight);
     // Away from the rectangle the benchmark watches for the first frame (the game's first card).
     QLabel label(QStringLiteral("日本語のいちばん小さな画面です。"), &window);
-    label.setFont(vesk::labelFont(12));
-    label.setGeometry(176, 168, 225, 17);
+    // Where the game's instruction stands, in its size of the labels' font.
+    const vesk::oracle::Label& instruction = vesk::oracle::kInstruction;
+    label.setFont(vesk::labelFont(instruction.points));
+    label.setGeometry(instruction.rect.x, instruction.rect.y, instruction.rect.w,
+                      instruction.rect.h);
     window.show();
     // As the game does once its window is asked onto the screen.
     label.setFont(vesk::withFirstInstalledFamily(label.font(),
-                                                QFontDatabase::families(QFontDatabase::Japanese)));
+                                                 QFontDatabase::families(QFontDatabase::Japanese)));
     return QApplication::exec();
 }

@@ -15,8 +15,8 @@ namespace {
 
 using vesk::screen::ColourMemory;
 
-const double kFlipBackMs = static_cast<double>(layout::kFlipBackDelay.count());
-const double kRemovalMs = static_cast<double>(layout::kRemovalDelay.count());
+const double kFlipBackMs = static_cast<double>(oracle::kFlipBackDelay.count());
+const double kRemovalMs = static_cast<double>(oracle::kRemovalDelay.count());
 
 // The face's background colour in `card`, a grab of one card place.
 Rgb faceColourOf(const Image& card) {
@@ -32,8 +32,8 @@ class Game {
 
     void play(const std::vector<std::string>& env) {
         Started started = startGame(x_, o_, o_.vesk, env, 1, back_);
-        for (int p = 0; p < layout::kCards; ++p) {
-            rect_[static_cast<std::size_t>(p)] = onScreen(layout::kCardRects[p], started.origin);
+        for (int p = 0; p < oracle::kCards; ++p) {
+            rect_[static_cast<std::size_t>(p)] = onScreen(oracle::kCardRects[p], started.origin);
         }
         while (pairsLeft_ > 0) {
             turn();
@@ -102,7 +102,7 @@ class Game {
                 if (s[0] == back_ && s[1] == back_) {
                     return true;
                 }
-                pair = s[0].uniform(vesk::screen::kPink) && s[1].uniform(vesk::screen::kPink);
+                pair = s[0].uniform(vesk::oracle::kPink) && s[1].uniform(vesk::oracle::kPink);
                 return pair;
             },
             "the turn settle");
@@ -121,8 +121,8 @@ class Game {
         const bool missWanted = static_cast<int>(results_.flipBack.size()) < wantMisses_ &&
                                 deliberateMisses_ < kDeliberateMissesPerGame;
         if (missWanted) {
-            for (int p = 0; p < layout::kCards && a < 0; ++p) {
-                for (int q = 0; q < layout::kCards && a < 0; ++q) {
+            for (int p = 0; p < oracle::kCards && a < 0; ++p) {
+                for (int q = 0; q < oracle::kCards && a < 0; ++q) {
                     if (p != q && onBoard(p) && onBoard(q) && colours_.seen(p) &&
                         colours_.seen(q) && !colours_.samePair(p, q)) {
                         a = p;
@@ -161,9 +161,9 @@ class Game {
     const Options& o_;
     PlayResults& results_;
     int wantMisses_;
-    std::array<Rect, layout::kCards> rect_{};
+    std::array<Rect, oracle::kCards> rect_{};
     ColourMemory colours_;
-    std::uint16_t onBoard_ = (1u << layout::kCards) - 1;
+    std::uint16_t onBoard_ = (1u << oracle::kCards) - 1;
     Image back_;
     int pairsLeft_ = 5;
     int deliberateMisses_ = 0;
@@ -176,7 +176,7 @@ class Game {
 void baselineBatch(Display& x, const Options& o, const std::vector<std::string>& env, int trials,
                    PlayResults& results) {
     Started started = startProgram(x, o, o.baseline, o.baselineTitle, env);
-    const Rect square = onScreen(layout::kCardRects[0], started.origin);
+    const Rect square = onScreen(oracle::kCardRects[0], started.origin);
     sleepFor(milliseconds(300));
     const Image blank = x.grab(x.root(), square.x, square.y, square.w, square.h);
     x.moveMouse(x.root(), square.centreX(), square.centreY());

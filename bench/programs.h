@@ -10,22 +10,22 @@
 #include <thread>
 #include <vector>
 
-#include "layout.h"
 #include "options.h"
+#include "oracle.h"
 #include "process.h"
 #include "xdriver.h"
 
 namespace bench {
 
 using std::chrono::milliseconds;
-using vesk::layout::Rect;
+using vesk::oracle::Rect;
 using vesk::process::Process;
 using vesk::xdriver::Clock;
 using vesk::xdriver::Display;
 using vesk::xdriver::Image;
 using vesk::xdriver::Rgb;
 using vesk::xdriver::TopLevel;
-namespace layout = vesk::layout;
+namespace oracle = vesk::oracle;
 
 constexpr const char* kVeskTitle = "Vesk";
 constexpr milliseconds kMapTimeout{20000};

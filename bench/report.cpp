@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "layout.h"
+#include "oracle.h"
 #include "stats.h"
 
 namespace bench {
@@ -136,10 +136,10 @@ void reportPlay(const PlayResults& vesk, const PlayResults& base) {
         "Play: %d games of vesk, %d baseline sessions, screen read every %.2f ms (median)\n",
         vesk.games, base.games, summarize(vesk.pollPeriod).median);
     reportDelay("Flip-back of a miss (tmrReverse)",
-                static_cast<double>(vesk::layout::kFlipBackDelay.count()), vesk.flipBack,
+                static_cast<double>(vesk::oracle::kFlipBackDelay.count()), vesk.flipBack,
                 base.flipBack);
     reportDelay("Removal of a pair (tmrErase)",
-                static_cast<double>(vesk::layout::kRemovalDelay.count()), vesk.removal,
+                static_cast<double>(vesk::oracle::kRemovalDelay.count()), vesk.removal,
                 base.removal);
     reportResponse(vesk, base);
     reportPeakAfterPlay(vesk, base);

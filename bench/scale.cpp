@@ -21,15 +21,15 @@ ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int
     Image back;
     Started started = startGame(x, o, program, env, factor, back);
     const auto size = x.geometry(started.window.window);
-    if (size.width != layout::kClientWidth * factor ||
-        size.height != layout::kClientHeight * factor) {
+    if (size.width != oracle::kClientWidth * factor ||
+        size.height != oracle::kClientHeight * factor) {
         throw std::runtime_error("at scale " + std::to_string(factor) + " the window is " +
                                  std::to_string(size.width) + "x" + std::to_string(size.height));
     }
-    std::array<Rect, layout::kCards> cards;
-    for (int p = 0; p < layout::kCards; ++p) {
+    std::array<Rect, oracle::kCards> cards;
+    for (int p = 0; p < oracle::kCards; ++p) {
         cards[static_cast<std::size_t>(p)] =
-            onScreen(layout::kCardRects[p].scaled(factor), started.origin);
+            onScreen(oracle::kCardRects[p].scaled(factor), started.origin);
     }
     const auto card = [&](int p) { return cards[static_cast<std::size_t>(p)]; };
     // Clicks card `p` and returns its face's colour once it no longer shows the back.
@@ -46,20 +46,20 @@ ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int
         return vesk::screen::faceColour(face, Rect{0, 0, face.width, face.height});
     };
     // Longer than the removal's delay: the turn is carried out.
-    const auto settle = [] { sleepFor(layout::kRemovalDelay + milliseconds(300)); };
+    const auto settle = [] { sleepFor(oracle::kRemovalDelay + milliseconds(300)); };
 
     ScaleRun run;
     sleepFor(milliseconds(o.settleMs));
     run.started = peakMiB(started.process);
 
     vesk::screen::ColourMemory colours;
-    std::uint16_t onBoard = (1u << layout::kCards) - 1;
-    for (int p = 0; p + 1 < layout::kCards; p += 2) {
+    std::uint16_t onBoard = (1u << oracle::kCards) - 1;
+    for (int p = 0; p + 1 < oracle::kCards; p += 2) {
         colours.see(p, turnUp(p));
         const vesk::xdriver::Rgb second = turnUp(p + 1);
         settle();
         const Rect r = card(p);
-        if (x.grab(x.root(), r.x, r.y, r.w, r.h).uniform(vesk::screen::kPink)) {
+        if (x.grab(x.root(), r.x, r.y, r.w, r.h).uniform(vesk::oracle::kPink)) {
             onBoard &= static_cast<std::uint16_t>(~(3u << p));  // found by chance: removed
         } else {
             colours.see(p + 1, second);

@@ -16,7 +16,7 @@ struct StartupRun {
 
 // Vesk's first card; on the floors, a place of the plain window. On the black root window of the
 // server it shows black until the program's first frame reaches the screen.
-const Rect kFirstFrameProbe = layout::kCardRects[0];
+const Rect kFirstFrameProbe = oracle::kCardRects[0];
 
 StartupRun startOnce(Display& x, const Options& o, const StartupSeries& s,
                      const std::vector<std::string>& env) {

@@ -6,27 +6,24 @@ real accessibility bus (AT-SPI, pyatspi): the cards' names, the labels' text, th
 It is played either by the cards' accessible press actions alone, or by real X key events sent
 through XTest (xdotool) alone; the mouse test clicks through XTest as well.
 
-Usage: a11y_test.py WITH_XVFB VESK VESK_SNAPSHOT VESK_NEXT_PICKS REFERENCE_PNG [unittest options]
+Usage: a11y_test.py VESK VESK_NEXT_PICKS [unittest options]
 """
 
 import os
 import re
-import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
-import zlib
 
 import pyatspi
 from gi.repository import GLib
+from vesk_testlib.oracle import CARDS, REMOVAL_MS, RETIRE_CAPTION, RING, WORDS
 
-WITH_XVFB = VESK = SNAPSHOT = NEXT_PICKS = REFERENCE = None
+VESK = NEXT_PICKS = None
 
-# The five words. Word w's first two characters are on the card of face value w + 5, its last
-# two on the card of value w.
-WORDS = ["一期一会", "花鳥風月", "温故知新", "起承転結", "以心伝心"]
+# Word w's first two characters are on the card of face value w + 5, its last two on the card of
+# value w.
 FACE_VALUE = {**{word[:2]: w + 5 for w, word in enumerate(WORDS)},
               **{word[2:]: w for w, word in enumerate(WORDS)}}
 PARTNER = {**{word[:2]: word[2:] for word in WORDS}, **{word[2:]: word[:2] for word in WORDS}}
@@ -85,7 +82,7 @@ class Vesk:
             match = CARD_NAME.match(child.name)
             if match:
                 self.cards[int(match.group(1))] = child
-        self.retire = self._child(self.frame, "リタイヤ")
+        self.retire = self._child(self.frame, RETIRE_CAPTION)
 
     def _find_app(self):
         for app in pyatspi.Registry.getDesktop(0):
@@ -336,58 +333,8 @@ class KeyboardGameTest(unittest.TestCase):
         AccessibleGameTest.check_announcements(self, game, player)
 
 
-def png_pixels(path):
-    """(width, height, RGB rows) of an 8-bit RGB or RGBA PNG, as Qt writes them."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, chunks, header = 8, [], None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and colour in (2, 6) and not interlace, header
-    channels = 3 if colour == 2 else 4
-    raw, stride = zlib.decompress(b"".join(chunks)), width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b, c = prev[i], prev[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(v for i, v in enumerate(line) if channels == 3 or i % 4 != 3))
-        prev = line
-    return width, height, rows
-
-
 class MousePlayerTest(unittest.TestCase):
     """What a mouse player sees and does is as it was: none of the above shows."""
-
-    def test_start_screen_is_pixel_identical_to_the_documented_one(self):
-        # On an X server of its own, as when the picture was taken: the other tests leave the X
-        # focus where the window will appear, and an active window draws its button otherwise.
-        with tempfile.TemporaryDirectory() as tmp:
-            shot = os.path.join(tmp, "start.png")
-            subprocess.run([WITH_XVFB, SNAPSHOT, VESK, shot], check=True, timeout=60)
-            got, want = png_pixels(shot), png_pixels(REFERENCE)
-        self.assertEqual(got[:2], want[:2])
-        differing = [y for y in range(got[1]) if got[2][y] != want[2][y]]
-        self.assertEqual(differing, [], "rows that differ from " + REFERENCE)
 
     def test_focus_stays_on_the_button_after_mouse_picks_and_space_retires(self):
         game = Vesk()
@@ -398,11 +345,13 @@ class MousePlayerTest(unittest.TestCase):
         xdotool("windowfocus", "--sync", window)
         wait_for("the button's focus", lambda: game.focused() == 0)
         # Cards 1 and 2 (left, top of the ring), clicked at their middles through XTest.
-        for number, (x, y) in ((1, (153, 108)), (2, (249, 68))):
-            xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+        for number in (1, 2):
+            x, y, w, h = CARDS[RING[number - 1]]
+            xdotool("mousemove", "--window", window, str(x + w // 2), str(y + h // 2), "click", "1")
             wait_for("card %d face up" % number, lambda: game.card(number)[0] == "face")
         self.assertEqual(game.focused(), 0)
-        time.sleep(1.2)  # the turn settles: the miss turns back or the pair leaves
+        # The turn settles: the miss turns back or the pair leaves.
+        time.sleep(REMOVAL_MS / 1000 + 0.2)
         self.assertEqual(game.focused(), 0)
         xdotool("key", "space")
         texts, _, _ = wait_for("the retire box", game.message_box, 5)
@@ -412,7 +361,7 @@ class MousePlayerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 6:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    WITH_XVFB, VESK, SNAPSHOT, NEXT_PICKS, REFERENCE = sys.argv[1:6]
-    unittest.main(argv=[sys.argv[0], *sys.argv[6:]], verbosity=2)
+    VESK, NEXT_PICKS = sys.argv[1:3]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)

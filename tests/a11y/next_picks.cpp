@@ -10,14 +10,14 @@
 
 int main(int argc, char** argv) {
     using namespace vesk;
-    if (argc != 3 + layout::kCards) {
+    if (argc != 3 + oracle::kCards) {
         std::fprintf(stderr, "usage: vesk_next_picks OPEN AVAILABLE SEEN0 ... SEEN9\n");
         return 2;
     }
     const int open = std::atoi(argv[1]);
     const auto available = static_cast<std::uint16_t>(std::strtoul(argv[2], nullptr, 10));
     player::Memory seen;
-    for (int pos = 0; pos < layout::kCards; ++pos) {
+    for (int pos = 0; pos < oracle::kCards; ++pos) {
         seen[pos] = std::atoi(argv[3 + pos]);
     }
     const player::Picks picks = player::nextPicks(seen, available, open, player::halvesOfOneWord);

@@ -7,12 +7,15 @@
 #include <QObject>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "oracle.h"
 
 namespace {
 
@@ -579,7 +582,7 @@ void AssetsTest::highDensityFacesHaveCleanColour() {
 
 void AssetsTest::iconAtEverySize_data() {
     QTest::addColumn<int>("size");
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : vesk::oracle::kIconSizes) {
         QTest::newRow(qPrintable(QString("%1px").arg(size))) << size;
     }
 }
@@ -607,7 +610,8 @@ void AssetsTest::iconAtEverySize() {
     // The sizes the window hands out while it starts are also stored as plain pixels, which must
     // be the same drawing: a redrawn PNG with stale pixels beside it fails here.
     const QByteArray plain = resource(QString("vesk-%1.rgba").arg(size));
-    if (size != 16 && size != 32) {
+    const auto& early = vesk::oracle::kEarlyIconSizes;
+    if (std::find(early.begin(), early.end(), size) == early.end()) {
         QVERIFY(plain.isEmpty());
         return;
     }

@@ -5,7 +5,7 @@
 namespace vesk::player {
 
 bool halvesOfOneWord(int a, int b) {
-    return a >= 0 && b == layout::partnerOf(a);
+    return a >= 0 && b == oracle::partnerOf(a);
 }
 
 Picks nextPicks(const Memory& seen, std::uint16_t available, int open, const Pairs& pairs) {
@@ -15,7 +15,7 @@ Picks nextPicks(const Memory& seen, std::uint16_t available, int open, const Pai
         if (seen[pos] < 0) {
             return -1;
         }
-        for (int other = 0; other < layout::kCards; ++other) {
+        for (int other = 0; other < oracle::kCards; ++other) {
             if (other != pos && seen[other] >= 0 && pairs(seen[pos], seen[other])) {
                 return other;
             }
@@ -24,7 +24,7 @@ Picks nextPicks(const Memory& seen, std::uint16_t available, int open, const Pai
     };
     std::vector<int> unseen;
     std::vector<int> any;
-    for (int pos = 0; pos < layout::kCards; ++pos) {
+    for (int pos = 0; pos < oracle::kCards; ++pos) {
         if (isAvailable(pos) && pos != open) {
             any.push_back(pos);
             if (seen[pos] < 0) {

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "layout.h"
+#include "oracle.h"
 
 namespace vesk::player {
 
 // What has been seen at each place: a face (or any name for what the place showed), -1 while
 // unseen.
-using Memory = std::array<int, layout::kCards>;
+using Memory = std::array<int, oracle::kCards>;
 
 // Whether two things seen belong together (the two halves of one word).
 using Pairs = std::function<bool(int, int)>;

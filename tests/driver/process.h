@@ -116,6 +116,9 @@ class Process {
     std::optional<long> maxRssKiB_;
 };
 
+// The parent of process `pid`, from /proc; -1 if it cannot be read (the process is gone).
+pid_t parentOf(pid_t pid);
+
 // Thrown by a wait that the program's end cut short: it will never show what was waited for.
 struct ProgramEnded : std::runtime_error {
     ProgramEnded(const std::string& waitedFor, const ExitStatus& status);

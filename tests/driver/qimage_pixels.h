@@ -1,4 +1,5 @@
-// A decoded Qt picture as the X driver's pixels, to compare with what a grab of the screen reads.
+// A decoded Qt picture as the X driver's pixels, to compare with what a grab of the screen reads,
+// and a grab as a Qt picture, to write it to a file.
 #pragma once
 
 #include <QImage>
@@ -23,6 +24,17 @@ inline Image toImage(const QImage& picture) {
         }
     }
     return image;
+}
+
+inline QImage toQImage(const Image& image) {
+    QImage picture(image.width, image.height, QImage::Format_RGB32);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgb p = image.at(x, y);
+            picture.setPixel(x, y, qRgb(p.r, p.g, p.b));
+        }
+    }
+    return picture;
 }
 
 }  // namespace vesk::xdriver

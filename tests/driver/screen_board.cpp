@@ -192,6 +192,11 @@ double meanDifference(const Image& screen, int x, int y, const Image& picture, c
     return counted == 0 ? -1.0 : static_cast<double>(sum) / (3.0 * static_cast<double>(counted));
 }
 
+const BoardReader& BoardReader::shared() {
+    static const BoardReader loaded;
+    return loaded;
+}
+
 BoardReader::BoardReader() {
     const Rect& card = kCardRects[0];
     back_ = picture("back.bmp", card.w, card.h);

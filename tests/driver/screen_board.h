@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "layout.h"
+#include "oracle.h"
 #include "xdriver.h"
 
 namespace vesk::screen {
 
-using namespace vesk::layout;  // the window's places, by their plain names
+using namespace vesk::oracle;  // the window's places, by their plain names
 
 enum class Look {
     Back,    // the card lies face down
@@ -53,6 +53,8 @@ class BoardReader {
   public:
     // Loads and scales the pictures; needs a QCoreApplication.
     BoardReader();
+    // The one reader a test program shares, loaded on first use (needs a QCoreApplication then).
+    static const BoardReader& shared();
 
     BoardView read(const xdriver::Image& client) const;
     // The back as the program shows it, at card size.
@@ -72,9 +74,6 @@ class BoardReader {
 // Below this mean difference a place shows the picture (scaling and rounding); the two faces of
 // one colour, which differ only in their characters, are far above it.
 inline constexpr double kSamePicture = 6.0;
-
-// The window's background.
-inline constexpr xdriver::Rgb kPink{255, 192, 192};
 
 // The colour of a face's plain background in `r` of `image`: the per-channel median of a ring
 // three pixels inside the edge, where the characters never reach. Works at any screen scale.

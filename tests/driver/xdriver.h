@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "oracle.h"
 #include "process.h"
 
 // Xlib stays out of this header: its macros (None, Bool, Status, ...) clash with Qt and others.
@@ -28,10 +29,8 @@ using KeySymbol = unsigned long;  // an X keysym (Xlib's KeySym)
 
 // --- Pixels --------------------------------------------------------------------------------------
 
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+// An 8-bit colour, the same type the oracle gives the game's colours in.
+using Rgb = oracle::Rgb;
 
 // Largest difference over the three channels.
 int channelDistance(Rgb a, Rgb b);

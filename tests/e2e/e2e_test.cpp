@@ -24,18 +24,17 @@
 
 #include "colour_memory.h"
 #include "game_start.h"
-#include "layout.h"
+#include "oracle.h"
 #include "screen_board.h"
 #include "xdriver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using namespace vesk::layout;
+using namespace vesk::oracle;
 using vesk::process::Process;
 using vesk::screen::BoardReader;
 using vesk::screen::BoardView;
-using vesk::screen::kPink;
 using vesk::screen::kSamePicture;
 using vesk::screen::Look;
 using vesk::screen::sameColour;
@@ -52,8 +51,8 @@ std::string veskPath;
 
 // --- What the window should look like -----------------------------------------------------------
 
-constexpr Rgb kLightBlue{192, 192, 255};
-constexpr Rgb kLightGreen{192, 255, 192};
+constexpr Rgb kLightBlue = kCounter.back;
+constexpr Rgb kLightGreen = kComment.back;
 
 // How early a delayed change (kFlipBackDelay, kRemovalDelay) may be seen (timer and clock
 // granularity) before it counts as premature.
@@ -86,8 +85,7 @@ bool looksLikePlainFace(const Image& screen, const Rect& card) {
 
 // The game's pictures scaled as it scales them; loaded once, in the QCoreApplication of main.
 const BoardReader& reader() {
-    static const BoardReader loaded;
-    return loaded;
+    return BoardReader::shared();
 }
 
 // The screen as read at one moment: the window's pixels and the board they show.
@@ -246,7 +244,7 @@ TEST_F(VeskE2E, WindowIsTitledVeskWithAFixedClientAreaAndAcceptsTheCloseBox) {
 // icon theme's PNG: 16 and 32 pixels come with the window, the rest once its first frame is up
 // (which the fixture has waited for).
 TEST_F(VeskE2E, TheWindowIconOffersEverySize) {
-    const std::vector<int> sides{16, 24, 32, 48, 64, 128, 256};
+    const std::vector<int> sides(kIconSizes.begin(), kIconSizes.end());
     const auto sidesOf = [](const std::vector<vesk::xdriver::Icon>& icons) {
         std::vector<int> found;
         for (const auto& icon : icons) {
@@ -294,7 +292,7 @@ TEST_F(VeskE2E, StartingScreenShowsTheLayoutColoursAndTenCardBacks) {
     };
     const Sample samples[] = {
         {"window, top left", 4, 4, kPink, 0},
-        {"window, bottom right", 577, 438, kPink, 0},
+        {"window, bottom right", kClientWidth - 5, kClientHeight - 5, kPink, 0},
         {"window, between the cards", 20, 300, kPink, 0},
         {"hidden upper reveal", kRevealUp.x + 4, kRevealUp.y + 4, kPink, 0},
         {"hidden upper reveal, right", kRevealUp.x + kRevealUp.w - 3, kRevealUp.y + 3, kPink, 0},

@@ -20,7 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "layout.h"
+#include "game_start.h"
+#include "oracle.h"
 #include "xdriver.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace vesk::xdriver;
 using namespace vesk::process;
-namespace layout = vesk::layout;
+namespace oracle = vesk::oracle;
 
 std::string veskPath;
 
@@ -74,27 +75,6 @@ std::string tail(const std::string& log) {
     return text.substr(from);
 }
 
-long parentOf(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // pid (comm) state ppid ...: comm may hold spaces, so read after its closing parenthesis.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) {
-        return -1;
-    }
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    long ppid = -1;
-    rest >> state >> ppid;
-    return ppid;
-}
-
-// Whether the window's process is `program` or its child (a program run under strace).
-bool ofProgram(const TopLevel& top, const Process& program) {
-    return top.pid == program.pid() || (top.pid > 0 && parentOf(top.pid) == program.pid());
-}
-
 struct PlayCase {
     const char* name;
     std::vector<std::string> environment;  // relative to the scratch directory where "@" stands
@@ -113,35 +93,35 @@ void playAndRetire(const PlayCase& c, const Scratch& scratch) {
         environment.push_back(entry);
     }
     const std::string log = scratch / "out";
-    StartOptions options = StartOptions().withEnvironment(environment).withLog(log);
+    vesk::driver::GameStart how;
+    how.environment = environment;
+    how.log = log;
     std::string program = veskPath;
     if (c.underStrace) {
-        options.args = {"-f",
-                        "-qq",
-                        "-o",
-                        scratch / "trace",
-                        "-e",
-                        "trace=open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,"
-                        "truncate,mkdir,mkdirat,link,linkat,symlink,symlinkat",
-                        veskPath};
+        // strace -f runs the game as its child, whose window it is.
+        how.owner = vesk::driver::WindowOwner::ProgramOrChild;
+        how.args = {"-f",
+                    "-qq",
+                    "-o",
+                    scratch / "trace",
+                    "-e",
+                    "trace=open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,"
+                    "truncate,mkdir,mkdirat,link,linkat,symlink,symlinkat",
+                    veskPath};
         program = "strace";
     }
-    Process process = Process::start(program, options);
-    std::optional<TopLevel> main;
+    std::optional<vesk::driver::StartedGame> game;
     try {
-        main = x.waitForTopLevel(
-            [&](const TopLevel& top) {
-                return ofProgram(top, process) && top.title == "Vesk" && top.transientFor == 0;
-            },
-            20s, &process);
-    } catch (const ProgramEnded& e) {
+        game.emplace(vesk::driver::startGame(x, program, how));
+    } catch (const std::exception& e) {
         FAIL() << e.what() << "; its output ends:\n" << tail(log);
     }
-    ASSERT_TRUE(main) << "no window titled Vesk; the output ends:\n" << tail(log);
+    Process& process = game->process;
+    const TopLevel* main = &game->window;
     const WindowId window = main->window;
     x.focus(window);
     for (int pos : {0, 1}) {  // the first card turns up, the second closes the turn
-        const layout::Rect& r = layout::kCardRects[pos];
+        const oracle::Rect& r = oracle::kCardRects[pos];
         x.click(window, r.centreX(), r.centreY());
         std::this_thread::sleep_for(200ms);
     }

@@ -48,7 +48,7 @@ void Judge::checkInvariants(const BoardView& v) const {
             fail("the reveal shows no word's two halves" + seen);
         }
         for (const CardView& c : v.cards) {
-            if (c.look == Look::Face && colourOf(c.value) != colourOf(*v.revealPair)) {
+            if (c.look == Look::Face && wordOf(c.value) != wordOf(*v.revealPair)) {
                 fail("a face of another colour is up while a found pair is shown" + seen);
             }
         }

@@ -38,16 +38,6 @@ std::int8_t targetAt(const Hypothesis& h, int x, int y) {
     return kOnNothing;
 }
 
-// The cards in the order the keyboard goes round them: the ring as drawn, clockwise on the screen
-// from the top-left card (along the top, down the right side, back along the bottom, up the left
-// side). kRing[n] is the board position of the (n+1)th card.
-constexpr std::array<int, kCards> kRing{0, 1, 2, 3, 4, 9, 8, 7, 6, 5};
-
-// The place of the card at `pos` in kRing.
-int ringPlace(int pos) {
-    return static_cast<int>(std::find(kRing.begin(), kRing.end(), pos) - kRing.begin());
-}
-
 // The next card still on the board after ring place `from` (-1: before the first card, kCards:
 // after the last) in the direction `step`, going round when `wrap`; kOnButton when there is none.
 std::int8_t nextOnBoard(const Hypothesis& h, int from, int step, bool wrap) {

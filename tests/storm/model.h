@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "layout.h"
+#include "oracle.h"
 
 namespace vesk::storm {
 
-using namespace vesk::layout;  // the window's places, by their plain names
+using namespace vesk::oracle;  // the window's places, by their plain names
 
 // The face value seen at each board position, -1 while unseen.
 using Knowledge = std::array<int, kCards>;

@@ -5,7 +5,7 @@ output scale 1 and once at scale 2, with Qt's Wayland platform plugin.
 What the program tells the compositor is read from the client's own protocol log
 (WAYLAND_DEBUG=client): title, app id, the fixed size as equal minimum and maximum, the buffer
 scale and the buffers it attaches. What the compositor shows is read from weston's screenshooter
-(weston --debug with the pixman renderer): the client area is 582x443 desktop pixels, drawn at
+(weston --debug with the pixman renderer): the client area is the game's size in desktop pixels, drawn at
 the output's scale, with the retire button plain yellow. The close request is the compositor's
 xdg_toplevel.close event; nothing in a headless weston sends it (it has no input devices, so no
 title bar can be clicked), so the client's connection runs through a small proxy here that
@@ -27,12 +27,11 @@ import tempfile
 import threading
 import time
 import unittest
-import zlib
+
+from vesk_testlib.oracle import CLIENT_H, CLIENT_W, PINK, RETIRE, YELLOW
+from vesk_testlib.pictures import read_png
 
 VESK = None
-CLIENT_W, CLIENT_H = 582, 443
-PINK = (255, 192, 192)
-YELLOW = (255, 255, 0)
 
 
 class Proxy(threading.Thread):
@@ -142,55 +141,6 @@ class Proxy(threading.Thread):
         return []
 
 
-def read_png(path):
-    """(width, height, pixel(x, y) -> (r, g, b)) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        blob = f.read()
-    assert blob[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    at, idat = 8, b""
-    while at < len(blob):
-        length, kind = struct.unpack_from(">I4s", blob, at)
-        body = blob[at + 8 : at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG layout"
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    bpp = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
-        if kind == 1:
-            for i in range(bpp, stride):
-                row[i] = (row[i] + row[i - bpp]) & 255
-        elif kind == 2:
-            row = bytearray((a + b) & 255 for a, b in zip(row, prev))
-        elif kind == 3:
-            for i in range(stride):
-                left = row[i - bpp] if i >= bpp else 0
-                row[i] = (row[i] + ((left + prev[i]) >> 1)) & 255
-        elif kind == 4:
-            for i in range(stride):
-                a = row[i - bpp] if i >= bpp else 0
-                b = prev[i]
-                c = prev[i - bpp] if i >= bpp else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(row)
-        prev = row
-
-    def pixel(x, y):
-        i = x * bpp
-        return tuple(rows[y][i : i + 3])
-
-    return width, height, pixel
-
-
 class Session:
     """weston at one output scale, the game connected to it through the proxy."""
 
@@ -260,7 +210,8 @@ class Session:
         subprocess.run(["weston-screenshooter"], env=env, cwd=self.dir, check=True, timeout=20)
         shots = [n for n in set(os.listdir(self.dir)) - before if n.endswith(".png")]
         assert len(shots) == 1, f"weston-screenshooter wrote {shots}"
-        return read_png(os.path.join(self.dir, shots[0]))
+        png = read_png(os.path.join(self.dir, shots[0]))
+        return png.width, png.height, png.pixel
 
     def close(self):
         for p in (self.game, self.weston):
@@ -332,14 +283,14 @@ class WaylandTest(unittest.TestCase):
             buffers = s.requests(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), \d+, \d+\)")
             self.assertEqual(set(buffers), {(str(gw * scale), str(gh * scale))})
 
-            # What weston shows: the client area in the window's pink, 582x443 desktop pixels at
+            # What weston shows: the client area in the window's pink, the game's size in desktop pixels at
             # the output's scale, and the retire button's face plain yellow.
             width, height, pixel = s.screenshot()
             box = bounding_box(width, height, pixel, PINK, 4)
             self.assertIsNotNone(box, "no window on weston's screen")
             left, top, right, bottom = box
             self.assertEqual((right - left + 1, bottom - top + 1), (CLIENT_W * scale, CLIENT_H * scale))
-            button = (left + (424 + 48) * scale, top + (376 + 5) * scale)
+            button = (left + (RETIRE[0] + 48) * scale, top + (RETIRE[1] + 5) * scale)
             self.assertEqual(pixel(*button), YELLOW)
 
             # The compositor maximises the window (as a desktop's own title bar or a keyboard

@@ -10,7 +10,6 @@ Site serves a folder on 127.0.0.1 on a port of its own, counting the bytes of wh
 """
 import base64
 import http.server
-import io
 import json
 import os
 import shutil
@@ -21,7 +20,7 @@ import time
 import urllib.request
 
 import websocket
-from PIL import Image
+from vesk_testlib.pictures import decode_png
 
 CHROMIUM = os.environ.get("VESK_CHROMIUM", "/usr/bin/chromium")
 
@@ -191,7 +190,7 @@ class Browser:
 
     def screenshot(self):
         data = self.send("Page.captureScreenshot", format="png", fromSurface=True)["data"]
-        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
+        return decode_png(base64.b64decode(data), "Chromium's screenshot")
 
     def accessibility_tree(self):
         return self.send("Accessibility.getFullAXTree")["nodes"]

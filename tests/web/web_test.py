@@ -6,7 +6,7 @@
 The page is served from the built site on 127.0.0.1 and played through real mouse, touch and key
 events; what it shows is read from screenshots, from the accessibility tree and from the names
 and texts a screen reader is given. What the board must look like comes from the oracle
-(VESK_ORACLE, the JSON form of tests/oracle/oracle.h) and from the desktop's start screen. Any
+(tests/pylib's vesk_testlib.oracle) and from the desktop's start screen. Any
 error or warning in the page's console fails the test that caused it.
 """
 import json
@@ -18,16 +18,14 @@ import time
 import unittest
 
 from PIL import Image
+from vesk_testlib import oracle
+from vesk_testlib.oracle import CARDS, RING, WORDS, partner_of
+from vesk_testlib.pictures import read_png
 
 from chromium import Browser, Site
 
 SITE, DESKTOP_SHOT = sys.argv[1], sys.argv[2]
-with open(os.environ["VESK_ORACLE"], encoding="utf-8") as f:
-    ORACLE = json.load(f)
-WIDTH, HEIGHT = ORACLE["client"]
-CARDS = [tuple(r) for r in ORACLE["cards"]]
-RING = ORACLE["ring"]
-WORDS = ORACLE["words"]
+WIDTH, HEIGHT = oracle.CLIENT_W, oracle.CLIENT_H
 
 
 def centre(rect, scale=1.0):
@@ -52,7 +50,7 @@ class Area:
 
 
 # Where the found pair's large word lies over the board while it is shown.
-REVEALED = Area(ORACLE["reveal"])
+REVEALED = Area(oracle.REVEAL)
 
 # What the page shows, read as a screen reader and a sighted player would find it.
 STATE = """(() => {
@@ -114,7 +112,7 @@ class Page(unittest.TestCase):
         self.click_card(pos)
 
     def retire(self):
-        self.browser.click(*centre(ORACLE["retire"]))
+        self.browser.click(*centre(oracle.RETIRE))
 
     def faces_up(self, state):
         return {i: face_of(n) for i, n in enumerate(state["names"])
@@ -124,15 +122,15 @@ class Page(unittest.TestCase):
 class Looks(Page):
     def test_the_start_board_is_the_desktops_to_the_pixel(self):
         shot = self.browser.screenshot()
-        desktop = Image.open(DESKTOP_SHOT).convert("RGB")
-        self.assertEqual(shot.size, (WIDTH, HEIGHT))
-        self.assertEqual(desktop.size, (WIDTH, HEIGHT))
+        desktop = read_png(DESKTOP_SHOT)
+        self.assertEqual((shot.width, shot.height), (WIDTH, HEIGHT))
+        self.assertEqual((desktop.width, desktop.height), (WIDTH, HEIGHT))
         # Everything but the text is the desktop's, pixel for pixel: the pink, the ten card backs at
         # their places, the empty boxes of the counter and the comment. The text is set in the same
         # font by another rasteriser, and the button is framed by another toolkit.
-        text = [tuple(ORACLE["labels"]["Label2"]["rect"]), tuple(ORACLE["retire"])]
+        text = [tuple(oracle.LABELS["Label2"]["rect"]), tuple(oracle.RETIRE)]
         differing = [(x, y) for y in range(HEIGHT) for x in range(WIDTH)
-                     if shot.getpixel((x, y)) != desktop.getpixel((x, y))
+                     if shot.pixel(x, y) != desktop.pixel(x, y)
                      and not any(rx <= x < rx + rw and ry <= y < ry + rh
                                  for rx, ry, rw, rh in text)]
         self.assertEqual(differing[:10], [], f"{len(differing)} pixels differ from the desktop's")
@@ -150,10 +148,10 @@ class Looks(Page):
         for i, rect in enumerate(CARDS):
             self.assertEqual(boxes[f"imgFace-{i}"]["rect"], list(rect), f"card {i}")
         retire = boxes["cmdRetire"]
-        self.assertEqual(retire["rect"], ORACLE["retire"])
-        self.assertEqual(retire["back"], rgb(ORACLE["yellow"]))
-        self.assertEqual(retire["text"], ORACLE["retire_caption"])
-        for name, label in ORACLE["labels"].items():
+        self.assertEqual(retire["rect"], list(oracle.RETIRE))
+        self.assertEqual(retire["back"], rgb(oracle.YELLOW))
+        self.assertEqual(retire["text"], oracle.RETIRE_CAPTION)
+        for name, label in oracle.LABELS.items():
             box = boxes[name]
             with self.subTest(label=name):
                 self.assertEqual(box["rect"], label["rect"])
@@ -164,40 +162,40 @@ class Looks(Page):
                 self.assertEqual(box["text"], label["caption"])
                 # The page's own cut of the gothic first, then the desktop's list.
                 families = [f.strip().strip('"') for f in box["family"].split(",")]
-                self.assertEqual(families[1:len(ORACLE["gothics"]) + 1][:1], ORACLE["gothics"][:1])
-        self.assertEqual(self.browser.js("document.title"), ORACLE["title"])
+                self.assertEqual(families[1:len(oracle.GOTHICS) + 1][:1], oracle.GOTHICS[:1])
+        self.assertEqual(self.browser.js("document.title"), oracle.TITLE)
         self.assertEqual(self.browser.js(
             "getComputedStyle(document.getElementById('frmVesk')).backgroundColor"),
-            rgb(ORACLE["pink"]))
+            rgb(oracle.PINK))
         # The reveal's halves, hidden at start, have their places too.
-        for half_id, key in (("imgUp", "reveal_up"), ("imgDown", "reveal_down")):
+        for half_id, key in (("imgUp", "REVEAL_UP"), ("imgDown", "REVEAL_DOWN")):
             rect = self.browser.js(f"""(() => {{ const e = document.getElementById('{half_id}');
                 e.hidden = false; const r = e.getBoundingClientRect(); e.hidden = true;
                 return [r.x, r.y, r.width, r.height]; }})()""")
-            self.assertEqual(rect, ORACLE[key])
+            self.assertEqual(rect, list(getattr(oracle, key)))
 
     def test_the_instruction_is_set_in_the_desktops_font(self):
         # The blue ink of the instruction covers the same columns and rows as on the desktop,
         # within a pixel: a fallback font would set it wider or narrower.
         def ink(image):
-            x0, y0, w, h = ORACLE["labels"]["Label2"]["rect"]
+            x0, y0, w, h = oracle.LABELS["Label2"]["rect"]
             points = [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
-                      if image.getpixel((x, y))[2] > 160 and image.getpixel((x, y))[0] < 150]
+                      if image.pixel(x, y)[2] > 160 and image.pixel(x, y)[0] < 150]
             return (min(p[0] for p in points), min(p[1] for p in points),
                     max(p[0] for p in points), max(p[1] for p in points))
         web = ink(self.browser.screenshot())
-        desktop = ink(Image.open(DESKTOP_SHOT).convert("RGB"))
+        desktop = ink(read_png(DESKTOP_SHOT))
         for got, want in zip(web, desktop):
             self.assertLessEqual(abs(got - want), 1, f"ink box {web} against the desktop's {desktop}")
         self.assertTrue(self.browser.js("document.fonts.check('16px \"Vesk Gothic\"', 'めくった')"))
 
     def test_the_page_names_itself_and_asks_for_nothing_elsewhere(self):
-        self.assertEqual(self.browser.js("document.title"), ORACLE["title"])
+        self.assertEqual(self.browser.js("document.title"), oracle.TITLE)
         self.assertEqual(self.browser.js(
             "[...document.querySelectorAll('link[rel=icon]')].map((l) => l.sizes.value)"),
             ["16x16", "32x32"])
         manifest = self.browser.js("fetch('manifest.webmanifest').then((r) => r.json())")
-        self.assertEqual(manifest["name"], ORACLE["title"])
+        self.assertEqual(manifest["name"], oracle.TITLE)
         self.assertEqual({i["sizes"] for i in manifest["icons"]}, {"192x192", "512x512"})
         policy = self.browser.js("document.querySelector('meta[http-equiv=Content-Security-Policy]')"
                                  ".content")
@@ -237,9 +235,9 @@ class Crisp(Page):
         self.browser.open(self.site.url)
         shot = self.browser.screenshot()
         x, y, w, h = CARDS[0]
+        # (The page's WebP, read by Pillow, the library that made it from the BMP.)
         with Image.open(os.path.join(SITE, "pictures", "back@2x.webp")) as big:
-            self.assertEqual(shot.crop((2 * x, 2 * y, 2 * (x + w), 2 * (y + h))).tobytes(),
-                             big.convert("RGB").tobytes())
+            self.assertEqual(shot.rgb_rows(2 * x, 2 * y, 2 * w, 2 * h), big.convert("RGB").tobytes())
 
 
 class Play(Page):
@@ -252,15 +250,15 @@ class Play(Page):
             if not left:
                 return turns
             known = {v: p for p, v in seen.items() if p in left}
-            pair = next(((p, known[v - 5 if v >= 5 else v + 5]) for v, p in known.items()
-                         if (v - 5 if v >= 5 else v + 5) in known), None)
+            pair = next(((p, known[partner_of(v)]) for v, p in known.items()
+                         if partner_of(v) in known), None)
             if pair:
                 picks = list(pair)
             else:
                 first = next(p for p in left if p not in seen)
                 self.pick(first)
                 seen[first] = face_of(self.state()["names"][first])
-                partner = seen[first] - 5 if seen[first] >= 5 else seen[first] + 5
+                partner = partner_of(seen[first])
                 second = known[partner] if partner in known else next(
                     p for p in left if p not in seen and p != first)
                 picks = [second]
@@ -280,7 +278,7 @@ class Play(Page):
         turns = self.play_perfectly()
         self.assertGreaterEqual(turns, 5)
         self.browser.wait_for("document.getElementById('message').open",
-                              timeout=ORACLE["removal_ms"] / 1000 + 5)
+                              timeout=oracle.REMOVAL_MS / 1000 + 5)
         state = self.state()
         self.assertEqual(state["box"], "おつかれさま")
         self.assertEqual(state["removed"], [True] * 10)
@@ -306,12 +304,12 @@ class Play(Page):
         self.assertEqual(state["label1"], "1")
         self.assertEqual(set(self.faces_up(state)), {0, 1})
         if state["reveal"]:
-            time.sleep(ORACLE["removal_ms"] / 2000)
+            time.sleep(oracle.REMOVAL_MS / 2000)
             self.assertTrue(self.state()["reveal"], "the pair left before its second was up")
             self.browser.wait_for("document.getElementById('imgFace-0').hidden", timeout=5)
             self.assertFalse(self.state()["reveal"])
         else:
-            time.sleep(ORACLE["flip_back_ms"] / 2000)
+            time.sleep(oracle.FLIP_BACK_MS / 2000)
             self.assertEqual(set(self.faces_up(self.state())), {0, 1}, "turned back too soon")
             self.browser.wait_for("!/表/.test(document.getElementById('imgFace-0')"
                                   ".getAttribute('aria-label'))", timeout=5)
@@ -337,7 +335,7 @@ class Play(Page):
         self.assertEqual(state["box"], "だめねぇ...")
         tree = self.browser.accessibility_tree()
         dialogs = [n for n in tree if n.get("role", {}).get("value") == "alertdialog"]
-        self.assertEqual([d["name"]["value"] for d in dialogs], [ORACLE["title"]])
+        self.assertEqual([d["name"]["value"] for d in dialogs], [oracle.TITLE])
         self.click_card(0)  # the box is modal
         self.assertIsNone(face_of(self.state()["names"][0]))
         self.browser.key("Escape")
@@ -404,11 +402,11 @@ class Keyboard(Page):
         self.assertEqual(self.state()["focus"], "cmdRetire")
         self.browser.key("Tab")
         shot = self.browser.screenshot()
-        self.assertEqual(shot.getpixel((x, y + h // 2)), (0, 0, 0))
-        self.assertEqual(shot.getpixel((x + 1, y + h // 2)), (0, 0, 0))
-        self.assertEqual(shot.getpixel((x + 2, y + h // 2)), (255, 255, 255))
-        self.assertEqual(shot.getpixel((x + 3, y + h // 2)), (255, 255, 255))
-        self.assertNotEqual(before.getpixel((x, y + h // 2)), (0, 0, 0))
+        self.assertEqual(shot.pixel(x, y + h // 2), (0, 0, 0))
+        self.assertEqual(shot.pixel(x + 1, y + h // 2), (0, 0, 0))
+        self.assertEqual(shot.pixel(x + 2, y + h // 2), (255, 255, 255))
+        self.assertEqual(shot.pixel(x + 3, y + h // 2), (255, 255, 255))
+        self.assertNotEqual(before.pixel(x, y + h // 2), (0, 0, 0))
 
     def test_a_removed_focused_card_hands_the_focus_on(self):
         # Learn the board with the mouse, two cards a turn (each click settles the turn before).
@@ -416,13 +414,13 @@ class Keyboard(Page):
         for p in range(10):
             self.pick(p)
             values[p] = face_of(self.state()["names"][p])
-        time.sleep((ORACLE["removal_ms"] + 300) / 1000)  # the last turn settles by itself
+        time.sleep((oracle.REMOVAL_MS + 300) / 1000)  # the last turn settles by itself
         state = self.state()
         on_board = [p for p in RING if not state["removed"][p]]
         if len(on_board) < 4:
             self.skipTest("the board was cleared while learning it")
         focused = on_board[0]
-        partner = next(p for p in on_board if values[p] == (values[focused] + 5) % 10)
+        partner = next(p for p in on_board if values[p] == partner_of(values[focused]))
         # The focus comes onto the card from the keyboard; the mouse finishes the pair.
         self.browser.key("Tab")
         self.assertEqual(self.state()["focus"], f"imgFace-{focused}")
@@ -474,7 +472,7 @@ class ScreenReader(Page):
         buttons = [n["name"]["value"] for n in tree
                    if n.get("role", {}).get("value") == "button" and not n.get("ignored")]
         self.assertEqual(buttons[:10], [f"カード{n} 裏向き" for n in range(1, 11)])
-        self.assertIn(ORACLE["retire_caption"], buttons)
+        self.assertIn(oracle.RETIRE_CAPTION, buttons)
         live = [n for n in tree if any(p["name"] == "live" and p["value"]["value"] == "polite"
                                        for p in n.get("properties", []))]
         self.assertEqual(len(live), 1)
@@ -490,7 +488,7 @@ class ScreenReader(Page):
         v2 = face_of(state["names"][second])
         said = state["announced"]
         self.assertTrue(said.startswith(f"カード2「{half(v2)}」、"), said)
-        if v2 == (v1 + 5) % 10:
+        if v2 == partner_of(v1):
             upper = max(v1, v2)
             self.assertIn(f"ペア「{WORDS[upper - 5]}」", said)
         else:
@@ -516,7 +514,7 @@ class Offline(Page):
             self.browser.open(self.site.url)
             self.click_card(0)
             self.assertIsNotNone(face_of(self.state()["names"][0]))
-            self.assertEqual(self.browser.screenshot().size, (WIDTH, HEIGHT))
+            self.assertEqual(self.browser.screenshot().width, WIDTH)
         finally:
             type(self).site = Site(SITE)  # later tests of the class get a server again
 

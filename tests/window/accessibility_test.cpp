@@ -30,13 +30,13 @@ class AccessibilityTest : public WindowFixture {
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesk"));
         QCOMPARE(said("imgFace(0)"), QStringLiteral("カード1 裏向き"));
         // The cards are counted round the ring as drawn, clockwise from the top-left card.
-        const std::vector<int> ring = ringAsDrawn();
+        const auto& ring = oracle::kRing;
         for (std::size_t place = 0; place < ring.size(); ++place) {
             QCOMPARE(said(QStringLiteral("imgFace(%1)").arg(ring[place])),
                      QStringLiteral("カード%1 裏向き").arg(place + 1));
         }
-        QCOMPARE(said("cmdRetire"), QStringLiteral("リタイヤ"));
-        QCOMPARE(said("Label2"), QStringLiteral("めくった回数が少ないといいね。"));
+        QCOMPARE(said("cmdRetire"), oracle::toQString(oracle::kRetireCaption));
+        QCOMPARE(said("Label2"), oracle::toQString(oracle::kInstruction.caption));
         clickCard(3);
         QCOMPARE(said("imgFace(3)"), QStringLiteral("カード4 表「転結」"));
         clickCard(8);
@@ -69,7 +69,7 @@ class AccessibilityTest : public WindowFixture {
         pressAction(2);  // during the delay: the miss turns back first, then card 3 turns up
         QCOMPARE(frm->state().pending, Pending::None);
         QCOMPARE(frm->state().firstPos, 2);
-        QCOMPARE(screen().copy(cardRect(3)), scaled(back(), QSize(67, 73)));
+        QCOMPARE(screen().copy(cardRect(3)), scaled(back(), cardSize()));
         pressAction(7);  // a pair: cards 3 and 8 leave
         settle();
         QVERIFY(accessible("imgFace(2)")->state().invisible);

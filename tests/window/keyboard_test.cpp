@@ -158,15 +158,15 @@ class KeyboardTest : public WindowFixture {
         QVERIFY(!element<QWidget>(QStringLiteral("imgFace(%1)").arg(focusedCard))->isVisible());
         QCOMPARE(focused(), QStringLiteral("imgFace(%1)").arg(next));
         // The frame went with it: the next card draws it, the others do not.
-        QVERIFY(screen().copy(cardRect(next)) != scaled(back(), QSize(67, 73)));
-        QCOMPARE(screen().copy(cardRect(other)), scaled(back(), QSize(67, 73)));
+        QVERIFY(screen().copy(cardRect(next)) != scaled(back(), cardRect(next).size()));
+        QCOMPARE(screen().copy(cardRect(other)), scaled(back(), cardRect(other).size()));
     }
 
     // Tab, Shift+Tab and the arrows go round the ring as the player sees it, clockwise from the
     // top-left card, whatever order the definition lists the cards in.
     void keysFollowTheRingAsDrawn() {
         open();
-        const std::vector<int> ring = ringAsDrawn();
+        const auto& ring = oracle::kRing;
         auto card = [&ring](std::size_t place) {
             return QStringLiteral("imgFace(%1)").arg(ring.at(place % ring.size()));
         };
@@ -252,8 +252,8 @@ class KeyboardTest : public WindowFixture {
         clickCard(3);
         clickCard(4);
         QCOMPARE(focused(), QStringLiteral("cmdRetire"));
-        QCOMPARE(screen().copy(cardRect(3)), scaled(face(3), QSize(67, 73)));
-        QCOMPARE(screen().copy(cardRect(4)), scaled(face(4), QSize(67, 73)));
+        QCOMPARE(screen().copy(cardRect(3)), scaled(face(3), cardSize()));
+        QCOMPARE(screen().copy(cardRect(4)), scaled(face(4), cardSize()));
         settle();
         clickCard(2);
         clickCard(7);
@@ -268,7 +268,7 @@ class KeyboardTest : public WindowFixture {
     // The frame shows only on the card that has the focus, and only while it has it.
     void focusFrameOnlyWhileFocused() {
         open();
-        const QImage backOnCard = scaled(back(), QSize(67, 73));
+        const QImage backOnCard = scaled(back(), cardSize());
         type("TT");
         const QImage framed = screen().copy(cardRect(1));
         QVERIFY(framed != backOnCard);

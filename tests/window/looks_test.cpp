@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 
 #include "window_fixture.h"
 
@@ -19,7 +20,7 @@ class LooksTest : public WindowFixture {
     void windowIsFixedWithCloseBoxOnly() {
         open();
         QCOMPARE(frm->windowTitle(), QStringLiteral("Vesk"));
-        QCOMPARE(frm->size(), QSize(layout::kClientWidth, layout::kClientHeight));
+        QCOMPARE(frm->size(), QSize(oracle::kClientWidth, oracle::kClientHeight));
         QCOMPARE(frm->minimumSize(), frm->maximumSize());
         const Qt::WindowFlags flags = frm->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -27,18 +28,27 @@ class LooksTest : public WindowFixture {
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         QVERIFY(!frm->windowIcon().isNull());
         QCOMPARE(frm->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
-        QCOMPARE(screen().pixelColor(5, 5), QColor(255, 192, 192));
+        QCOMPARE(screen().pixelColor(5, 5), oracle::toQColor(oracle::kPink));
         // A title bar drawn by the toolkit may offer maximise whatever the flags say (Qt's own
         // under Wayland): the window turns it back and keeps its size.
         frm->setWindowState(Qt::WindowMaximized);
         QTRY_VERIFY(!(frm->windowState() & Qt::WindowMaximized));
-        QCOMPARE(frm->size(), QSize(layout::kClientWidth, layout::kClientHeight));
+        QCOMPARE(frm->size(), QSize(oracle::kClientWidth, oracle::kClientHeight));
         // All the icon's sizes, the largest for a large request.
-        QCOMPARE(frm->windowIcon().availableSizes().size(), 7);
-        QCOMPARE(frm->windowIcon().pixmap(256, 256).size(), QSize(256, 256));
+        QList<QSize> sizes;
+        for (const int side : oracle::kIconSizes) {
+            sizes << QSize(side, side);
+        }
+        QList<QSize> offered = frm->windowIcon().availableSizes();
+        std::sort(offered.begin(), offered.end(),
+                  [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(offered, sizes);
+        const int largest = oracle::kIconSizes.back();
+        QCOMPARE(frm->windowIcon().pixmap(largest, largest).size(), QSize(largest, largest));
         QCOMPARE(frm->windowIcon().pixmap(16, 16).size(), QSize(16, 16));
         QCOMPARE(frm->windowIcon().pixmap(20, 20).size(), QSize(20, 20));
-        QCOMPARE(frm->windowIcon().pixmap(QSize(512, 512), 1.0).size(), QSize(256, 256));
+        QCOMPARE(frm->windowIcon().pixmap(QSize(2 * largest, 2 * largest), 1.0).size(),
+                 QSize(largest, largest));
     }
 
     void elementsStandWhereTheDefinitionPutsThem_data() {
@@ -48,28 +58,10 @@ class LooksTest : public WindowFixture {
         auto row = [](const QString& name, QRect rect, bool visible = true) {
             QTest::newRow(qPrintable(name)) << name << rect << visible;
         };
-        row("cmdRetire", rectOf(layout::kRetire));
-        row("imgDown", rectOf(layout::kRevealDown), false);
-        row("imgUp", rectOf(layout::kRevealUp), false);
-        row("Label3", rectOf(layout::kLabel3));
-        row("Label2", rectOf(layout::kLabel2));
-        row("Label1", rectOf(layout::kLabel1));
-        for (int i = 0; i < layout::kCards; ++i) {
-            row(QStringLiteral("imgFace(%1)").arg(i), cardRect(i));
+        // The picture store among them lies below the client area, never seen.
+        for (const oracle::Place& place : oracle::kPlaces) {
+            row(oracle::toQString(place.name), oracle::toQRect(place.rect), place.shownAtStart);
         }
-        // The picture store lies below the client area, which ends at 443 pixels. Nothing aims
-        // at it, so the layout leaves it out; its places are this test's own.
-        row("imgReverse(5)", {56, 456, 68, 73});
-        row("imgReverse(6)", {128, 456, 68, 73});
-        row("imgReverse(7)", {200, 456, 68, 73});
-        row("imgReverse(8)", {272, 456, 68, 73});
-        row("imgReverse(9)", {352, 456, 68, 73});
-        row("imgReverse(0)", {56, 536, 68, 73});
-        row("imgReverse(1)", {128, 536, 68, 73});
-        row("imgReverse(2)", {200, 536, 68, 73});
-        row("imgReverse(3)", {272, 536, 68, 73});
-        row("imgReverse(4)", {352, 536, 68, 73});
-        row("imgVesk", {440, 496, 67, 73});
     }
 
     void elementsStandWhereTheDefinitionPutsThem() {
@@ -95,13 +87,12 @@ class LooksTest : public WindowFixture {
         QTest::addColumn<QColor>("fore");
         QTest::addColumn<qreal>("points");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Label1 counter")
-            << "Label1" << QColor(192, 192, 255) << QColor(255, 0, 0) << 27.75 << QString();
-        QTest::newRow("Label2 instruction")
-            << "Label2" << QColor(255, 192, 192) << QColor(0, 0, 255) << 12.0
-            << QStringLiteral("めくった回数が少ないといいね。");
-        QTest::newRow("Label3 comment")
-            << "Label3" << QColor(192, 255, 192) << QColor(255, 128, 0) << 14.25 << QString();
+        for (const oracle::Label& l : oracle::kLabels) {
+            const QString name = oracle::toQString(l.name);
+            QTest::newRow(qPrintable(name))
+                << name << oracle::toQColor(l.back) << oracle::toQColor(l.fore) << l.points
+                << oracle::toQString(l.caption);
+        }
     }
 
     void labelsHaveTheirColoursFontsAndTexts() {
@@ -142,12 +133,12 @@ class LooksTest : public WindowFixture {
     void retireButtonIsYellowAndHasTheFocus() {
         open();
         auto* button = element<QPushButton>("cmdRetire");
-        QCOMPARE(button->text(), QStringLiteral("リタイヤ"));
+        QCOMPARE(button->text(), oracle::toQString(oracle::kRetireCaption));
         QCOMPARE(QApplication::focusWidget(), button);
         // The face away from its border and caption is plain yellow, not a style's gradient.
         for (const QPoint at : {QPoint(8, 4), QPoint(48, 6), QPoint(88, 8), QPoint(8, 34)}) {
             const QColor c = screen().pixelColor(button->geometry().topLeft() + at);
-            QVERIFY2(c == QColor(255, 255, 0), qPrintable(c.name()));
+            QVERIFY2(c == oracle::toQColor(oracle::kYellow), qPrintable(c.name()));
         }
     }
 
@@ -155,19 +146,22 @@ class LooksTest : public WindowFixture {
     void startScreenShowsTenBacks() {
         open();
         const QImage shot = screen();
-        const QImage expected = scaled(back(), QSize(67, 73));
+        const QImage expected = scaled(back(), cardRect(0).size());
         for (int i = 0; i < kCardCount; ++i) {
             QCOMPARE(shot.copy(cardRect(i)), expected);
         }
         QVERIFY(!element<QWidget>("imgUp")->isVisible());
         QVERIFY(!element<QWidget>("imgDown")->isVisible());
         // The centre box and the bottom line are plain light blue and light green.
-        QCOMPARE(shot.pixelColor(292, 228), QColor(192, 192, 255));
-        QCOMPARE(shot.pixelColor(250, 412), QColor(192, 255, 192));
+        const QRect counter = oracle::toQRect(oracle::kCounter.rect);
+        const QRect comment = oracle::toQRect(oracle::kComment.rect);
+        QCOMPARE(shot.pixelColor(counter.center()), oracle::toQColor(oracle::kCounter.back));
+        QCOMPARE(shot.pixelColor(comment.center()), oracle::toQColor(oracle::kComment.back));
         // The instruction is written in blue.
+        const QRect instruction = oracle::toQRect(oracle::kInstruction.rect);
         bool blue = false;
-        for (int x = 176; x < 401 && !blue; ++x) {
-            for (int y = 168; y < 185 && !blue; ++y) {
+        for (int x = instruction.left(); x <= instruction.right() && !blue; ++x) {
+            for (int y = instruction.top(); y <= instruction.bottom() && !blue; ++y) {
                 const QColor c = shot.pixelColor(x, y);
                 blue = c.blue() > 200 && c.red() < 80 && c.green() < 80;
             }
@@ -197,8 +191,8 @@ class LooksTest : public WindowFixture {
     void pickShowsTheFaceScaledToTheCard() {
         open();
         clickCard(3);
-        QCOMPARE(screen().copy(cardRect(3)), scaled(face(3), QSize(67, 73)));
-        QCOMPARE(screen().copy(cardRect(4)), scaled(back(), QSize(67, 73)));
+        QCOMPARE(screen().copy(cardRect(3)), scaled(face(3), cardRect(3).size()));
+        QCOMPARE(screen().copy(cardRect(4)), scaled(back(), cardRect(4).size()));
         QCOMPARE(frm->state().firstTaken, -1);
     }
 
@@ -217,11 +211,14 @@ class LooksTest : public WindowFixture {
         clickCard(first);
         clickCard(second);
         const QImage shot = screen();
-        const QImage up = scaled(face(7), QSize(185, 193));
-        const QImage down = scaled(face(2), QSize(185, 193));
+        const QRect upper = oracle::toQRect(oracle::kRevealUp);
+        const QRect lower = oracle::toQRect(oracle::kRevealDown);
+        const QImage up = scaled(face(7), upper.size());
+        const QImage down = scaled(face(2), lower.size());
         // imgDown lies over the last row of imgUp.
-        QCOMPARE(shot.copy(200, 24, 185, 192), up.copy(0, 0, 185, 192));
-        QCOMPARE(shot.copy(200, 216, 185, 193), down);
+        const QRect upperShown = upper.adjusted(0, 0, 0, -1);
+        QCOMPARE(shot.copy(upperShown), up.copy(upperShown.translated(-upper.topLeft())));
+        QCOMPARE(shot.copy(lower), down);
         QCOMPARE(element<QLabel>("Label1")->text(), QStringLiteral("1"));
         QCOMPARE(element<QLabel>("Label3")->text(), QStringLiteral("がんばってー。"));
     }

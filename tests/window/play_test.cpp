@@ -80,8 +80,9 @@ class PlayTest : public WindowFixture {
         QTest::addColumn<int>("second");
         QTest::addColumn<QString>("timer");
         QTest::addColumn<int>("interval");
-        QTest::newRow("miss turns back") << 4 << "tmrReverse" << 500;
-        QTest::newRow("pair leaves") << 8 << "tmrErase" << 1000;
+        QTest::newRow("miss turns back")
+            << 4 << "tmrReverse" << int(oracle::kFlipBackDelay.count());
+        QTest::newRow("pair leaves") << 8 << "tmrErase" << int(oracle::kRemovalDelay.count());
     }
 
     void timersAreOneShotDelaysWithTheirIntervals() {
@@ -105,8 +106,8 @@ class PlayTest : public WindowFixture {
         QTest::qWait(interval + 200);
         QCOMPARE(ticks.count(), 1);
         if (timer == "tmrReverse") {
-            QCOMPARE(screen().copy(cardRect(3)), scaled(back(), QSize(67, 73)));
-            QCOMPARE(screen().copy(cardRect(4)), scaled(back(), QSize(67, 73)));
+            QCOMPARE(screen().copy(cardRect(3)), scaled(back(), cardSize()));
+            QCOMPARE(screen().copy(cardRect(4)), scaled(back(), cardSize()));
         } else {
             QVERIFY(!element<QWidget>("imgFace(3)")->isVisible());
             QVERIFY(!element<QWidget>("imgFace(8)")->isVisible());

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "view/element_table.h"
+#include "tests/oracle/oracle_qt.h"
 #include "window/frm_vesk.h"
 #include "window/picture_element.h"
 
@@ -103,13 +103,7 @@ class ScaleTest : public QObject {
             .toSize();
     }
     static QRect findCard(int pos) {
-        for (const ElementDef& def : elementTable()) {
-            if (qstrcmp(def.name, "imgFace") == 0 && def.index == pos) {
-                const PixelRect r = def.pixelRect();
-                return {r.x, r.y, r.w, r.h};
-            }
-        }
-        return {};
+        return oracle::toQRect(oracle::kCardRects.at(static_cast<std::size_t>(pos)));
     }
     // What the ordinary drawing looks like merely stretched over `logical` on this screen.
     static QImage stretched1x(const Picture& picture, QRect logical, qreal ratio) {
@@ -143,19 +137,16 @@ class ScaleTest : public QObject {
         QCOMPARE(frm->devicePixelRatioF(), ratio);
 
         // The window keeps its size in pixels of the desktop, and every element its place.
-        QCOMPARE(frm->size(), QSize(582, 443));
+        const QSize client(oracle::kClientWidth, oracle::kClientHeight);
+        QCOMPARE(frm->size(), client);
         QCOMPARE(frm->minimumSize(), frm->maximumSize());
         const QImage shot = grab();
-        QCOMPARE(shot.size(), (QSizeF(582, 443) * ratio).toSize());
-        for (const ElementDef& def : elementTable()) {
-            if (def.kind == ElementKind::Timer) {
-                continue;
-            }
-            const QString name = QString::fromStdString(def.qualifiedName());
+        QCOMPARE(shot.size(), (QSizeF(client) * ratio).toSize());
+        for (const oracle::Place& place : oracle::kPlaces) {
+            const QString name = oracle::toQString(place.name);
             auto* w = frm->findChild<QWidget*>(name);
             QVERIFY2(w, qPrintable(name));
-            const PixelRect r = def.pixelRect();
-            QCOMPARE(w->geometry(), QRect(r.x, r.y, r.w, r.h));
+            QCOMPARE(w->geometry(), oracle::toQRect(place.rect));
         }
         // Unclipped, in place and drawn from the right drawing: every card shows the whole
         // back as the picture gives it for this screen, and the corners of the labels and the
@@ -175,25 +166,29 @@ class ScaleTest : public QObject {
         const auto colourAt = [&](QPoint logical) {
             return shot.pixelColor((QPointF(logical) * ratio).toPoint() + QPoint(1, 1));
         };
-        QCOMPARE(colourAt({232 + 2, 208 + 2}), QColor(192, 192, 255));  // Label1's corner
-        QCOMPARE(colourAt({232 + 117, 208 + 37}), QColor(192, 192, 255));
-        QCOMPARE(colourAt({104 + 2, 400 + 2}), QColor(192, 255, 192));  // Label3
-        QCOMPARE(colourAt({104 + 293, 400 + 21}), QColor(192, 255, 192));
-        QCOMPARE(colourAt({2, 2}), QColor(255, 192, 192));  // the window
-        QCOMPARE(colourAt({578, 439}), QColor(255, 192, 192));
+        // The empty labels' corners, two pixels in (a device pixel more, see colourAt).
+        for (const oracle::Label& label : {oracle::kCounter, oracle::kComment}) {
+            const QRect r = oracle::toQRect(label.rect);
+            QCOMPARE(colourAt(r.topLeft() + QPoint(2, 2)), oracle::toQColor(label.back));
+            QCOMPARE(colourAt(r.bottomRight() - QPoint(3, 3)), oracle::toQColor(label.back));
+        }
+        const QColor pink = oracle::toQColor(oracle::kPink);
+        QCOMPARE(colourAt({2, 2}), pink);  // the window's corners
+        QCOMPARE(colourAt({client.width() - 4, client.height() - 4}), pink);
 
         // The retire button's face is plain yellow inside its frame, above and below the
         // caption, and its frame is the style's own, not yellow.
-        const QRect button = frm->findChild<QPushButton*>("cmdRetire")->geometry();
+        const QRect button = oracle::toQRect(oracle::kRetire);
         QVERIFY(frm->findChild<QPushButton*>("cmdRetire")->hasFocus());
         const QRect face = deviceRect(button, ratio);
+        const QColor yellow = oracle::toQColor(oracle::kYellow);
         for (const QRect band : {QRect(face.left() + 3 * ratio, face.top() + 3 * ratio,
                                        face.width() - 6 * ratio, 7 * ratio),
                                  QRect(face.left() + 3 * ratio, face.bottom() - 9 * ratio,
                                        face.width() - 6 * ratio, 6 * ratio)}) {
             for (int y = band.top(); y <= band.bottom(); ++y) {
                 for (int x = band.left(); x <= band.right(); ++x) {
-                    QVERIFY2(shot.pixelColor(x, y) == QColor(255, 255, 0),
+                    QVERIFY2(shot.pixelColor(x, y) == yellow,
                              qPrintable(QStringLiteral("%1 at %2,%3")
                                             .arg(shot.pixelColor(x, y).name())
                                             .arg(x)
@@ -201,15 +196,15 @@ class ScaleTest : public QObject {
                 }
             }
         }
-        QVERIFY(shot.pixelColor(face.left(), face.center().y()) != QColor(255, 255, 0));
-        QVERIFY(shot.pixelColor(face.right(), face.center().y()) != QColor(255, 255, 0));
+        QVERIFY(shot.pixelColor(face.left(), face.center().y()) != yellow);
+        QVERIFY(shot.pixelColor(face.right(), face.center().y()) != yellow);
 
         // Sharp: the back on a card and a face in the found pair, where the ordinary drawing
         // would be enlarged most, hold detail their ordinary drawings cannot carry. At 1x the
         // ordinary drawing is what is shown.
         const Picture& facePicture = storePicture("imgReverse(3)");
         const QRect cardRect = findCard(0);
-        const QRect revealDown(200, 216, 185, 193);
+        const QRect revealDown = oracle::toQRect(oracle::kRevealDown);
         QTest::mouseClick(frm->windowHandle(), Qt::LeftButton, {}, findCard(3).center());
         QTest::mouseClick(frm->windowHandle(), Qt::LeftButton, {}, findCard(8).center());
         const QImage shownBack = card(shot, 0, ratio);

@@ -4,10 +4,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <algorithm>
-#include <cmath>
 #include <iterator>
-#include <numbers>
-#include <numeric>
 
 namespace vesk::testing {
 
@@ -35,41 +32,11 @@ MessageCatcher::MessageCatcher() {
     poll_.start();
 }
 
-QRect rectOf(const layout::Rect& r) {
-    return {r.x, r.y, r.w, r.h};
-}
-
 QRect cardRect(int i) {
-    return rectOf(layout::kCardRects.at(static_cast<std::size_t>(i)));
+    return oracle::toQRect(oracle::kCardRects.at(static_cast<std::size_t>(i)));
 }
 
-std::vector<int> ringAsDrawn() {
-    const double cx = layout::kLabel1.centreX();
-    const double cy = layout::kLabel1.centreY();
-    // With y growing downwards, the angle grows clockwise on the screen.
-    auto angle = [cx, cy](int i) {
-        const layout::Rect& r = layout::kCardRects.at(static_cast<std::size_t>(i));
-        return std::atan2(r.centreY() - cy, r.centreX() - cx);
-    };
-    auto cornerDistance = [](int i) {
-        const layout::Rect& r = layout::kCardRects.at(static_cast<std::size_t>(i));
-        return std::hypot(r.centreX(), r.centreY());
-    };
-    std::vector<int> ring(layout::kCards);
-    std::iota(ring.begin(), ring.end(), 0);
-    const int first = *std::min_element(ring.begin(), ring.end(), [&](int a, int b) {
-        return cornerDistance(a) < cornerDistance(b);
-    });
-    auto turnFromFirst = [&](int i) {
-        const double turn = angle(i) - angle(first);
-        return turn < 0 ? turn + 2 * std::numbers::pi : turn;
-    };
-    std::sort(ring.begin(), ring.end(),
-              [&](int a, int b) { return turnFromFirst(a) < turnFromFirst(b); });
-    return ring;
-}
-
-const QStringList kGothics = {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"};
+const QStringList kGothics = oracle::gothics();
 
 void WindowFixture::open() {
     frm = std::make_unique<FrmVesk>([] { return 0.0f; });

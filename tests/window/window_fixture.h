@@ -1,7 +1,7 @@
 // What every test of the window under the offscreen platform shares: a window dealt in order
 // (position p holds face value p), clicks and keys sent to it as a player's would be, and ways to
 // look at what it shows. Clicks go to the window at a point, so they are hit-tested as a
-// player's would be; they aim at the places the driver's written-down layout gives.
+// player's would be; they aim at the places the oracle gives.
 #pragma once
 
 #include <QAccessible>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/driver/layout.h"
+#include "tests/oracle/oracle_qt.h"
 #include "window/frm_vesk.h"
 #include "window/picture_element.h"
 
@@ -40,18 +40,14 @@ class MessageCatcher : public QObject {
     QTimer poll_;
 };
 
-// Card `i` (imgFace(i)) where the layout puts it.
+// Card `i` (imgFace(i)) where the oracle puts it.
 QRect cardRect(int i);
-// A place of the layout as a rectangle.
-QRect rectOf(const layout::Rect& r);
+// A card's size.
+inline QSize cardSize() {
+    return {oracle::kCardWidth, oracle::kCardHeight};
+}
 
-// The cards round the ring as the player sees it, worked out from the layout rather than taken
-// from the window: from the card nearest the window's top-left corner, clockwise on the screen
-// round the centre of Label1, which the ring surrounds. Element n is the index of the card at
-// place n, the card a screen reader calls "カード(n + 1)".
-std::vector<int> ringAsDrawn();
-
-// The proportional Japanese gothics the game's text may be set in.
+// The proportional Japanese gothics the game's text may be set in (the oracle's).
 extern const QStringList kGothics;
 
 class WindowFixture : public QObject {

@@ -4,13 +4,11 @@ both file and product, and the product named.
 
     installer_version_test.py SETUP_EXE PROJECT_VERSION NAME
 """
-import os
 import struct
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "packaging"))
-from winres_test import RT_VERSION, VersionNode, read_pe_resources  # noqa: E402
+from vesk_testlib.pe_resources import RT_VERSION, VersionNode, read_pe_resources
 
 ARGS = {}
 

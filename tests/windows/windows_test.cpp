@@ -22,23 +22,24 @@
 #include <string>
 #include <thread>
 
-#include "screen_board.h"
-#include "layout.h"
+#include "game_start.h"
+#include "oracle.h"
 #include "qimage_pixels.h"
+#include "screen_board.h"
 #include "xdriver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using vesk::screen::BoardReader;
-using vesk::screen::Look;
 using vesk::process::Clock;
-using vesk::xdriver::Display;
 using vesk::process::ExitStatus;
 using vesk::process::Millis;
 using vesk::process::Process;
 using vesk::process::StartOptions;
+using vesk::screen::BoardReader;
+using vesk::screen::Look;
+using vesk::xdriver::Display;
 using vesk::xdriver::TopLevel;
 using vesk::xdriver::WindowId;
 
@@ -48,11 +49,6 @@ fs::path zipFile, setupFile, wineProgram, scratch, windowsFolder, linuxScreensho
 // window has gone.
 constexpr Millis kWineStart = 60s;
 constexpr Millis kWineEnd = 30s;
-
-const BoardReader& reader() {
-    static const BoardReader loaded;
-    return loaded;
-}
 
 fs::path prefix() {
     const char* dir = std::getenv("VESK_WINE_PREFIX");
@@ -79,7 +75,8 @@ std::set<std::string> filesUnder(const fs::path& dir) {
 }
 
 // The files under `dir` with their sizes and modification times: what a program wrote changes it.
-std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& dir) {
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> folderState(
+    const fs::path& dir) {
     std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> state;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         state[fs::relative(entry.path(), dir).generic_string()] = {
@@ -148,28 +145,22 @@ fs::path userFolder() {
     return {};
 }
 
-// The game's main window: titled Vesk and transient for no window, of whichever process.
-class Game {
-  public:
-    explicit Game(Display& x) : x_(x) {}
+// Starts the game under Wine through the driver: `args` is Wine's command line, the game's own
+// or one that opens it. Its window may belong to any process of Wine's.
+vesk::driver::StartedGame startUnderWine(Display& x, std::vector<std::string> args,
+                                         vesk::driver::GameStart how = {}) {
+    how.args = std::move(args);
+    how.owner = vesk::driver::WindowOwner::AnyProcess;
+    how.mapTimeout = kWineStart;
+    how.dealTimeout = kWineStart;
+    return vesk::driver::startGame(x, wineProgram.string(), how);
+}
 
-    // `program`, when given, is the game's own process: its end cuts the wait short.
-    void waitForBoard(Process* program) {
-        const auto main = x_.waitForTopLevel(
-            [](const TopLevel& t) { return t.title == "Vesk" && t.transientFor == 0; }, kWineStart,
-            program);
-        ASSERT_TRUE(main) << "no window titled Vesk was mapped";
-        window_ = main->window;
-        pid_ = main->pid;
+// The game's window under Wine, as the board reader sees it: turns a card, retires.
+class WineGameWindow {
+  public:
+    WineGameWindow(Display& x, const TopLevel& main) : x_(x), window_(main.window), pid_(main.pid) {
         x_.focus(window_);
-        ASSERT_TRUE(waitFor([](const vesk::screen::BoardView& b) {
-            for (int pos = 0; pos < vesk::layout::kCards; ++pos) {
-                if (b.look(pos) != Look::Back) {
-                    return false;
-                }
-            }
-            return true;
-        })) << "the ten card backs never appeared";
     }
 
     bool waitFor(const std::function<bool(const vesk::screen::BoardView&)>& wanted,
@@ -177,8 +168,8 @@ class Game {
         const auto deadline = Clock::now() + timeout;
         while (Clock::now() < deadline) {
             const auto image =
-                x_.grab(window_, 0, 0, vesk::layout::kClientWidth, vesk::layout::kClientHeight);
-            if (wanted(reader().read(image))) {
+                x_.grab(window_, 0, 0, vesk::oracle::kClientWidth, vesk::oracle::kClientHeight);
+            if (wanted(BoardReader::shared().read(image))) {
                 return true;
             }
             std::this_thread::sleep_for(20ms);
@@ -187,7 +178,7 @@ class Game {
     }
 
     void turnUp(int pos) {
-        const auto& r = vesk::layout::kCardRects[pos];
+        const auto& r = vesk::oracle::kCardRects[pos];
         x_.click(window_, r.x + r.w / 2, r.y + r.h / 2);
         ASSERT_TRUE(waitFor([pos](const auto& b) { return b.look(pos) == Look::Face; }))
             << "card " << pos << " showed no face";
@@ -224,7 +215,7 @@ class Game {
 
 // The pixels of `r` that differ from `background` by more than `threshold` in some channel: the
 // ink of a text or a caption.
-std::vector<bool> inkOf(const vesk::xdriver::Image& image, const vesk::layout::Rect& r,
+std::vector<bool> inkOf(const vesk::xdriver::Image& image, const vesk::oracle::Rect& r,
                         vesk::xdriver::Rgb background, int threshold) {
     std::vector<bool> ink;
     for (int y = r.y; y < r.bottom(); ++y) {
@@ -265,34 +256,34 @@ double inkFoundIn(const std::vector<bool>& a, const std::vector<bool>& b, int wi
 TEST(StartScreen, MatchesTheLinuxOneElementForElement) {
     using vesk::xdriver::Image;
     using vesk::xdriver::Rgb;
-    namespace layout = vesk::layout;
+    namespace oracle = vesk::oracle;
     const QImage png(QString::fromStdString(linuxScreenshot.string()));
     ASSERT_FALSE(png.isNull()) << "cannot read " << linuxScreenshot;
     const Image linux = vesk::xdriver::toImage(png);
-    ASSERT_EQ(linux.width, layout::kClientWidth);
-    ASSERT_EQ(linux.height, layout::kClientHeight);
+    ASSERT_EQ(linux.width, oracle::kClientWidth);
+    ASSERT_EQ(linux.height, oracle::kClientHeight);
 
     Display x;
-    Process vesk = Process::start(wineProgram.string(),
-                                  StartOptions().withArgs({(windowsFolder / "vesk.exe").string()}));
-    Game game(x);
-    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
-    EXPECT_EQ(x.geometry(game.window()).width, layout::kClientWidth);
-    EXPECT_EQ(x.geometry(game.window()).height, layout::kClientHeight);
-    const Image wine = x.grab(game.window(), 0, 0, layout::kClientWidth, layout::kClientHeight);
+    vesk::driver::StartedGame started = startUnderWine(x, {(windowsFolder / "vesk.exe").string()});
+    Process& vesk = started.process;
+    WineGameWindow game(x, started.window);
+    EXPECT_EQ(x.geometry(game.window()).width, oracle::kClientWidth);
+    EXPECT_EQ(x.geometry(game.window()).height, oracle::kClientHeight);
+    const Image wine = x.grab(game.window(), 0, 0, oracle::kClientWidth, oracle::kClientHeight);
 
     // Plain areas: the window, the empty counter and comment, the inside of the button's face.
     struct Area {
         const char* what;
-        layout::Rect rect;
+        oracle::Rect rect;
     };
-    const layout::Rect& retire = layout::kRetire;
+    const oracle::Rect& retire = oracle::kRetire;
     for (const Area& area : {
              Area{"window", {10, 10, 40, 40}},
-             Area{"Label1", layout::kLabel1},
-             Area{"Label3", layout::kLabel3},
+             Area{"Label1", oracle::kLabel1},
+             Area{"Label3", oracle::kLabel3},
              Area{"cmdRetire's face, left of the caption", {retire.x + 6, retire.y + 6, 12, 29}},
-             Area{"cmdRetire's face, right of the caption", {retire.right() - 18, retire.y + 6, 12, 29}},
+             Area{"cmdRetire's face, right of the caption",
+                  {retire.right() - 18, retire.y + 6, 12, 29}},
          }) {
         const Rgb expected = linux.at(area.rect.x + area.rect.w / 2, area.rect.y + area.rect.h / 2);
         for (int yy = area.rect.y; yy < area.rect.bottom(); ++yy) {
@@ -301,22 +292,22 @@ TEST(StartScreen, MatchesTheLinuxOneElementForElement) {
             }
         }
     }
-    EXPECT_EQ(wine.at(retire.x + 10, retire.y + 20), (Rgb{255, 255, 0})) << "the button's face";
+    EXPECT_EQ(wine.at(retire.x + 10, retire.y + 20), oracle::kYellow) << "the button's face";
 
     // The instruction and the button's caption: the same glyphs, give or take a pixel of
     // hinting.
-    const Rgb pink = linux.at(5, 5);
-    const auto linuxText = inkOf(linux, layout::kLabel2, pink, 80);
-    const auto wineText = inkOf(wine, layout::kLabel2, pink, 80);
-    const double wineInLinux = inkFoundIn(wineText, linuxText, layout::kLabel2.w);
-    const double linuxInWine = inkFoundIn(linuxText, wineText, layout::kLabel2.w);
+    const Rgb pink = oracle::kPink;
+    const auto linuxText = inkOf(linux, oracle::kLabel2, pink, 80);
+    const auto wineText = inkOf(wine, oracle::kLabel2, pink, 80);
+    const double wineInLinux = inkFoundIn(wineText, linuxText, oracle::kLabel2.w);
+    const double linuxInWine = inkFoundIn(linuxText, wineText, oracle::kLabel2.w);
     std::printf("instruction: %.2f of the Windows ink on the Linux glyphs, %.2f the other way\n",
                 wineInLinux, linuxInWine);
     EXPECT_GT(wineInLinux, 0.8) << "the instruction is not drawn in the Linux program's glyphs";
     EXPECT_GT(linuxInWine, 0.8) << "the instruction is not drawn in the Linux program's glyphs";
-    const layout::Rect caption{retire.x + 20, retire.y + 10, retire.w - 40, retire.h - 20};
-    const auto linuxCaption = inkOf(linux, caption, Rgb{255, 255, 0}, 80);
-    const auto wineCaption = inkOf(wine, caption, Rgb{255, 255, 0}, 80);
+    const oracle::Rect caption{retire.x + 20, retire.y + 10, retire.w - 40, retire.h - 20};
+    const auto linuxCaption = inkOf(linux, caption, oracle::kYellow, 80);
+    const auto wineCaption = inkOf(wine, caption, oracle::kYellow, 80);
     const double captionMatch = std::min(inkFoundIn(wineCaption, linuxCaption, caption.w),
                                          inkFoundIn(linuxCaption, wineCaption, caption.w));
     std::printf("caption: %.2f\n", captionMatch);
@@ -355,20 +346,19 @@ TEST(PortableZip, HoldsExactlyWhatTheProgramLoadsAndRunsFromAnyFolderWritingNoth
                                 "licenses/Qt/SOURCE.txt", "licenses/GPL-3.txt"}) {
         EXPECT_TRUE(fs::exists(folder / licence)) << licence << " is missing";
     }
-    const auto before = snapshot(folder);
+    const auto before = folderState(folder);
 
     // Start, turn a card (which reads a face), close: Wine's loader says which libraries came
     // from where.
     Display x;
     const fs::path log = scratch / "zip-loaddll.log";
     fs::remove(log);
-    Process vesk = Process::start(wineProgram.string(),
-                                  StartOptions()
-                                      .withArgs({(folder / "vesk.exe").string()})
-                                      .withEnvironment({"WINEDEBUG=+loaddll"})
-                                      .withLog(log.string()));
-    Game game(x);
-    ASSERT_NO_FATAL_FAILURE(game.waitForBoard(&vesk));
+    vesk::driver::GameStart how;
+    how.environment = {"WINEDEBUG=+loaddll"};
+    how.log = log.string();
+    vesk::driver::StartedGame started = startUnderWine(x, {(folder / "vesk.exe").string()}, how);
+    Process& vesk = started.process;
+    WineGameWindow game(x, started.window);
     ASSERT_NO_FATAL_FAILURE(game.turnUp(0));
     x.sendDeleteWindow(game.window());
     const auto status = vesk.wait(kWineEnd);
@@ -407,7 +397,7 @@ TEST(PortableZip, HoldsExactlyWhatTheProgramLoadsAndRunsFromAnyFolderWritingNoth
          {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll"}) {
         EXPECT_TRUE(loadedFromFolder.count(plugin)) << plugin << " was not loaded";
     }
-    EXPECT_EQ(snapshot(folder), before) << "the program changed its folder";
+    EXPECT_EQ(folderState(folder), before) << "the program changed its folder";
 }
 
 // --- The installer -------------------------------------------------------------------------------
@@ -439,13 +429,14 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     std::set<std::string> expected = filesUnder(unpacked / "Vesk");
     expected.insert("uninstall.exe");
     EXPECT_EQ(filesUnder(installDir), expected);
-    const fs::path shortcut = user / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vesk.lnk";
+    const fs::path shortcut =
+        user / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Vesk.lnk";
     EXPECT_TRUE(fs::exists(shortcut)) << "no Start-menu shortcut";
 
     const auto entry = registryKey(prefix() / "user.reg", kUninstallKey);
     ASSERT_TRUE(entry) << "no uninstall entry under HKCU";
-    const std::string dir = R"(C:\\users\\)" + user.filename().string() +
-                            R"(\\AppData\\Local\\Programs\\Vesk)";
+    const std::string dir =
+        R"(C:\\users\\)" + user.filename().string() + R"(\\AppData\\Local\\Programs\\Vesk)";
     const std::map<std::string, std::string> wanted = {
         {"DisplayName", "\"Vesk\""},
         {"DisplayVersion", "\"1.0.0.0\""},
@@ -469,31 +460,36 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
     // is not to be had here: the end-to-end tests check that); space retires and Return ends it.
     {
         Display x;
-        const auto opened = run(wineProgram.string(), {"start", "/unix", shortcut.string()}, kWineStart);
+        vesk::driver::GameStart how;
+        how.opener = true;
+        vesk::driver::StartedGame started =
+            startUnderWine(x, {"start", "/unix", shortcut.string()}, how);
+        const auto opened = started.process.wait(kWineStart);
         ASSERT_TRUE(opened && opened->exitedWith(0)) << "the shortcut could not be opened";
-        Game game(x);
-        ASSERT_NO_FATAL_FAILURE(game.waitForBoard(nullptr));
+        WineGameWindow game(x, started.window);
         ASSERT_NO_FATAL_FAILURE(game.retire());
         ASSERT_NO_FATAL_FAILURE(settleWine());  // every program of the prefix has ended
         EXPECT_FALSE(x.isViewable(game.window())) << "the game's window is still up";
     }
 
     // The silent uninstall that Apps & features would run.
-    const auto removed = run(wineProgram.string(),
-                             {(installDir / "uninstall.exe").string(), "/S"}, 120s);
+    const auto removed =
+        run(wineProgram.string(), {(installDir / "uninstall.exe").string(), "/S"}, 120s);
     ASSERT_TRUE(removed) << "the silent uninstall did not end";
     EXPECT_TRUE(removed->exitedWith(0)) << removed->describe();
     ASSERT_NO_FATAL_FAILURE(settleWine());  // the uninstaller finishes from a copy of itself
 
     EXPECT_FALSE(fs::exists(installDir)) << "the install folder is left";
     EXPECT_FALSE(fs::exists(shortcut)) << "the shortcut is left";
-    EXPECT_FALSE(registryKey(prefix() / "user.reg", kUninstallKey)) << "the uninstall entry is left";
+    EXPECT_FALSE(registryKey(prefix() / "user.reg", kUninstallKey))
+        << "the uninstall entry is left";
     for (const char* hive : {"user.reg", "system.reg"}) {
         const std::string text = readFile(prefix() / hive);
         const auto at = lower(text).find("vesk");
         EXPECT_EQ(at, std::string::npos)
             << hive << " still names Vesk, in "
-            << text.substr(text.rfind('[', at), std::min<std::size_t>(300, at - text.rfind('[', at) + 80));
+            << text.substr(text.rfind('[', at),
+                           std::min<std::size_t>(300, at - text.rfind('[', at) + 80));
     }
     std::vector<std::string> left;
     for (const std::string& file : filesUnder(drive)) {
@@ -509,8 +505,9 @@ TEST(Installer, InstallsSilentlyStartsFromItsShortcutAndUninstallsWithoutATrace)
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc != 7) {
-        std::fprintf(stderr, "usage: vesk_windows_tests ZIP SETUP_EXE FOLDER LINUX_SCREENSHOT "
-                             "WINE_PROGRAM SCRATCH_DIR\n");
+        std::fprintf(stderr,
+                     "usage: vesk_windows_tests ZIP SETUP_EXE FOLDER LINUX_SCREENSHOT "
+                     "WINE_PROGRAM SCRATCH_DIR\n");
         return 2;
     }
     zipFile = fs::absolute(argv[1]);

@@ -1,0 +1,114 @@
+// Prints the oracle (oracle.h) as JSON, for the Python tests and the shell tools: to the file named
+// by its one argument, or to standard output. CMake runs it at build time (oracle.json in the
+// build folder). Rectangles are [x, y, w, h], colours [r, g, b], delays in milliseconds.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string_view>
+
+#include "oracle.h"
+
+namespace {
+
+using namespace vesk::oracle;
+
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;  // UTF-8 passes through as it is
+    }
+    return out + "\"";
+}
+
+std::string json(const Rect& r) {
+    std::ostringstream out;
+    out << "[" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "]";
+    return out.str();
+}
+
+std::string json(Rgb c) {
+    std::ostringstream out;
+    out << "[" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << "]";
+    return out.str();
+}
+
+template <typename Container, typename Each>
+std::string list(const Container& items, Each each) {
+    std::string out = "[";
+    for (const auto& item : items) {
+        out += (out.size() > 1 ? ", " : "") + each(item);
+    }
+    return out + "]";
+}
+
+std::string number(int n) {
+    return std::to_string(n);
+}
+
+std::string label(const Label& l) {
+    std::ostringstream out;
+    out << "{\"rect\": " << json(l.rect) << ", \"back\": " << json(l.back)
+        << ", \"fore\": " << json(l.fore) << ", \"points\": " << l.points
+        << ", \"align\": " << quoted(l.align == Align::Centre ? "centre" : "left")
+        << ", \"caption\": " << quoted(l.caption) << "}";
+    return out.str();
+}
+
+std::string oracleJson() {
+    const auto rect = [](const Rect& r) { return json(r); };
+    std::ostringstream out;
+    out << "{\n"
+        << "  \"title\": " << quoted(kTitle) << ",\n"
+        << "  \"client\": [" << kClientWidth << ", " << kClientHeight << "],\n"
+        << "  \"cards\": " << list(kCardRects, rect) << ",\n"
+        << "  \"reveal_up\": " << json(kRevealUp) << ",\n"
+        << "  \"reveal_down\": " << json(kRevealDown) << ",\n"
+        << "  \"reveal\": " << json(kReveal) << ",\n"
+        << "  \"retire\": " << json(kRetire) << ",\n"
+        << "  \"retire_caption\": " << quoted(kRetireCaption) << ",\n"
+        << "  \"store\": " << list(kStoreRects, rect) << ",\n"
+        << "  \"back_store\": " << json(kBackStore) << ",\n"
+        << "  \"pink\": " << json(kPink) << ",\n"
+        << "  \"yellow\": " << json(kYellow) << ",\n"
+        << "  \"labels\": {";
+    bool first = true;
+    for (const Label& l : kLabels) {
+        out << (first ? "\n" : ",\n") << "    " << quoted(l.name) << ": " << label(l);
+        first = false;
+    }
+    out << "\n  },\n"
+        << "  \"gothics\": " << list(kGothics, quoted) << ",\n"
+        << "  \"flip_back_ms\": " << kFlipBackDelay.count() << ",\n"
+        << "  \"removal_ms\": " << kRemovalDelay.count() << ",\n"
+        << "  \"ring\": " << list(kRing, number) << ",\n"
+        << "  \"words\": " << list(kWords, quoted) << ",\n"
+        << "  \"icon_sizes\": " << list(kIconSizes, number) << ",\n"
+        << "  \"early_icon_sizes\": " << list(kEarlyIconSizes, number) << "\n"
+        << "}\n";
+    return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::cerr << "usage: vesk_oracle_json [FILE]\n";
+        return 2;
+    }
+    const std::string text = oracleJson();
+    if (argc == 1) {
+        std::cout << text;
+        return std::cout ? 0 : 1;
+    }
+    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        std::cerr << "vesk_oracle_json: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    return 0;
+}
