@@ -22,7 +22,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path[:0] = [os.path.join(TOP, "tests", "web"), os.path.join(TOP, "tests", "pylib")]
 from chromium import Browser, Site  # noqa: E402
 
 # Run in the page before its own scripts: dates the first frame in which the board is drawn and
