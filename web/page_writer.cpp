@@ -166,8 +166,8 @@ std::string html(std::string_view version, bool playable) {
 std::string boardCss() {
     std::ostringstream o;
     o << "/* Written by vesk_web_page from the window's element table. */\n"
-      << "#frmVesk { width: " << clientWidth() << "px; height: " << clientHeight()
-      << "px; background: " << css(kWindowColor) << "; }\n"
+      << "html, #frmVesk { background: " << css(kWindowColor) << "; }\n"
+      << "#frmVesk { width: " << clientWidth() << "px; height: " << clientHeight() << "px; }\n"
       << "#frmVesk, #message { font-family: " << fontFamilies() << "; }\n"
       << ".push { font-size: " << kButtonFontSize << "; }\n"
       << ".keyboard .card:focus::after { border: " << kFocusFrame.dark << "px solid "
