@@ -19,7 +19,7 @@ ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int
                    std::vector<std::string> env) {
     env.push_back("QT_SCALE_FACTOR=" + std::to_string(factor));
     Image back;
-    Started started = startGame(x, o, program, env, factor, back);
+    Started started = startGameOnScreen(x, o, program, env, factor, back);
     const auto size = x.geometry(started.window.window);
     if (size.width != oracle::kClientWidth * factor ||
         size.height != oracle::kClientHeight * factor) {
