@@ -27,7 +27,7 @@ using vesk::xdriver::Rgb;
 using vesk::xdriver::TopLevel;
 namespace oracle = vesk::oracle;
 
-constexpr const char* kVeskTitle = "Vesk";
+inline const std::string kVeskTitle{oracle::kTitle};
 constexpr milliseconds kMapTimeout{20000};
 constexpr milliseconds kScreenTimeout{5000};
 const Rgb kBlack{0, 0, 0};

@@ -28,7 +28,7 @@ void StormedGame::expectBox(BoxKind kind, const std::string& why,
     if (!box) {
         fail(why + " and no box came within " + std::to_string(kBoxTimeout.count()) + " ms");
     }
-    if (box->title != "Vesk" || box->transientFor != window_) {
+    if (box->title != kTitle || box->transientFor != window_) {
         fail("the box is titled \"" + box->title + "\" and is not over the game window");
     }
     const auto boxes = boxesMapped();
