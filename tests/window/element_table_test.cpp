@@ -34,9 +34,9 @@ const oracle::Place* findPlace(const QString& name) {
     return nullptr;
 }
 
+// The horizontal alignment the oracle gives a label (the vertical one is the window's choice).
 Qt::Alignment alignmentOf(oracle::Align align) {
-    return align == oracle::Align::Centre ? Qt::AlignHCenter | Qt::AlignTop
-                                          : Qt::AlignLeft | Qt::AlignTop;
+    return align == oracle::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
 // The ring as the oracle's card places draw it: from the card nearest the window's top-left
@@ -137,7 +137,7 @@ class ElementTableTest : public QObject {
         QCOMPARE(*def->backColor, oracle::toQColor(expected.back));
         QCOMPARE(*def->foreColor, oracle::toQColor(expected.fore));
         QCOMPARE(def->fontPoints, expected.points);
-        QCOMPARE(def->alignment, alignmentOf(expected.align));
+        QCOMPARE(def->alignment & Qt::AlignHorizontal_Mask, alignmentOf(expected.align));
         QCOMPARE(QString::fromUtf8(def->caption), oracle::toQString(expected.caption));
     }
 
