@@ -25,13 +25,13 @@ Rgb faceColourOf(const Image& card) {
 
 // One game of vesk, played like a player with a perfect memory who tells pairs by their colour
 // and sometimes misses on purpose until enough misses have been measured.
-class Game {
+class TimedGame {
   public:
-    Game(Display& x, const Options& o, PlayResults& results, int wantMisses)
+    TimedGame(Display& x, const Options& o, PlayResults& results, int wantMisses)
         : x_(x), o_(o), results_(results), wantMisses_(wantMisses) {}
 
     void play(const std::vector<std::string>& env) {
-        Started started = startGame(x_, o_, o_.vesk, env, 1, back_);
+        Started started = startGameOnScreen(x_, o_, o_.vesk, env, 1, back_);
         for (int p = 0; p < oracle::kCards; ++p) {
             rect_[static_cast<std::size_t>(p)] = onScreen(oracle::kCardRects[p], started.origin);
         }
@@ -215,7 +215,7 @@ void measurePlay(Display& x, const Options& o, const std::vector<std::string>& e
     };
     while (!enough(vesk) || !enough(base)) {
         if (!enough(vesk)) {
-            Game(x, o, vesk, o.misses).play(env);
+            TimedGame(x, o, vesk, o.misses).play(env);
             ++vesk.games;
         }
         if (!enough(base)) {

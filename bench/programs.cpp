@@ -36,8 +36,8 @@ Started startProgram(Display& x, const Options& o, const std::string& program,
     return {std::move(process), *mapped, origin};
 }
 
-Started startGame(Display& x, const Options& o, const std::string& program,
-                  const std::vector<std::string>& env, int scale, Image& back) {
+Started startGameOnScreen(Display& x, const Options& o, const std::string& program,
+                          const std::vector<std::string>& env, int scale, Image& back) {
     vesk::driver::GameStart how;
     how.environment = env;
     how.log = logOf(o);

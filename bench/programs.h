@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "options.h"
 #include "oracle.h"
-#include "process.h"
 #include "xdriver.h"
 
 namespace bench {
@@ -27,7 +27,7 @@ using vesk::xdriver::Rgb;
 using vesk::xdriver::TopLevel;
 namespace oracle = vesk::oracle;
 
-constexpr const char* kVeskTitle = "Vesk";
+inline const std::string kVeskTitle{oracle::kTitle};
 constexpr milliseconds kMapTimeout{20000};
 constexpr milliseconds kScreenTimeout{5000};
 const Rgb kBlack{0, 0, 0};
@@ -62,9 +62,10 @@ struct Started {
 // reported at once, with its exit status or signal.
 Started startProgram(Display& x, const Options& o, const std::string& program,
                      const std::string& title, const std::vector<std::string>& env);
-// Starts the game and waits for its dealt board (the driver's startGame) at screen `scale`.
-Started startGame(Display& x, const Options& o, const std::string& program,
-                  const std::vector<std::string>& env, int scale, Image& back);
+// Starts the game through the driver (its startGame) at screen `scale`, with the benchmark's log
+// and timeouts, and tells where its client area lies on the screen; `back` is its card back.
+Started startGameOnScreen(Display& x, const Options& o, const std::string& program,
+                          const std::vector<std::string>& env, int scale, Image& back);
 // Asks the window to close as a window manager's close box does, and waits for the program.
 void closeProgram(Display& x, Started& s);
 // Ends a game whose closing box may be up, as a session would end it.

@@ -13,13 +13,13 @@ namespace {
 
 // Starts `program` with QT_SCALE_FACTOR=`factor`, turns the cards up two by two in order (each
 // turn left to its delay), then finds a pair it has seen; reads VmHWM after each stage. The
-// layout's places scale with the factor; faces are told apart by their colour, which does not
+// oracle's places scale with the factor; faces are told apart by their colour, which does not
 // depend on it.
 ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int factor,
                    std::vector<std::string> env) {
     env.push_back("QT_SCALE_FACTOR=" + std::to_string(factor));
     Image back;
-    Started started = startGame(x, o, program, env, factor, back);
+    Started started = startGameOnScreen(x, o, program, env, factor, back);
     const auto size = x.geometry(started.window.window);
     if (size.width != oracle::kClientWidth * factor ||
         size.height != oracle::kClientHeight * factor) {

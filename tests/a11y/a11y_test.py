@@ -18,7 +18,7 @@ import unittest
 
 import pyatspi
 from gi.repository import GLib
-from vesk_testlib.oracle import CARDS, REMOVAL_MS, RETIRE_CAPTION, RING, WORDS
+from vesk_testlib.oracle import CARDS, REMOVAL_MS, RETIRE_CAPTION, RING, TITLE, WORDS
 
 VESK = NEXT_PICKS = None
 
@@ -76,7 +76,7 @@ class Vesk:
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.proc = subprocess.Popen([VESK], env=env)
         self.app = wait_for("the program on the accessibility bus", self._find_app, 20)
-        self.frame = wait_for("the window Vesk", lambda: self._child(self.app, "Vesk"))
+        self.frame = wait_for("the window " + TITLE, lambda: self._child(self.app, TITLE))
         self.cards = {}
         for child in self.frame:
             match = CARD_NAME.match(child.name)
@@ -280,7 +280,7 @@ class KeyboardGameTest(unittest.TestCase):
         self.game = Vesk()
         self.addCleanup(self.game.close)
         window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.game.proc.pid),
-                                 "--name", "^Vesk$"], check=True, capture_output=True,
+                                 "--name", f"^{TITLE}$"], check=True, capture_output=True,
                                 text=True).stdout.split()[0]
         xdotool("windowfocus", "--sync", window)
         wait_for("the button's focus", lambda: self.game.focused() == 0)
@@ -340,7 +340,7 @@ class MousePlayerTest(unittest.TestCase):
         game = Vesk()
         self.addCleanup(game.close)
         window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(game.proc.pid),
-                                 "--name", "^Vesk$"], check=True, capture_output=True,
+                                 "--name", f"^{TITLE}$"], check=True, capture_output=True,
                                 text=True).stdout.split()[0]
         xdotool("windowfocus", "--sync", window)
         wait_for("the button's focus", lambda: game.focused() == 0)

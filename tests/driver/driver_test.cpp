@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "child_process.h"
 #include "player.h"
-#include "process.h"
 #include "xdriver.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "child_process.h"
 #include "xvfb.h"
 
 namespace {

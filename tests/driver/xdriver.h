@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "oracle.h"
-#include "process.h"
 
 // Xlib stays out of this header: its macros (None, Bool, Status, ...) clash with Qt and others.
 struct _XDisplay;

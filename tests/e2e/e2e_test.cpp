@@ -229,7 +229,7 @@ TEST_F(VeskE2E, WindowIsTitledVeskWithAFixedClientAreaAndAcceptsTheCloseBox) {
     const auto g = x_->geometry(window_);
     EXPECT_EQ(g.width, kClientWidth);
     EXPECT_EQ(g.height, kClientHeight);
-    EXPECT_EQ(x_->title(window_), "Vesk");
+    EXPECT_EQ(x_->title(window_), kTitle);
 
     const auto limits = x_->sizeLimits(window_);
     ASSERT_TRUE(limits) << "no minimum and maximum size hints: the window could be resized";
@@ -443,7 +443,7 @@ TEST_P(RetireKeyE2E, OpensTheRetireBoxAndReturnThereEndsWithStatusZero) {
     x_->tapKey(GetParam());
     const auto box = x_->waitForMessageBox(*vesk_, window_, 5s);
     ASSERT_TRUE(box) << "no message box appeared";
-    EXPECT_EQ(box->title, "Vesk");
+    EXPECT_EQ(box->title, kTitle);
     EXPECT_EQ(box->transientFor, window_);
     EXPECT_EQ(x_->messageBoxes(vesk_->pid(), window_).size(), 1u);
 
@@ -573,7 +573,7 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
 
     const auto box = x_->waitForMessageBox(*vesk_, window_, 5s);
     ASSERT_TRUE(box) << "no message box after the fifth pair";
-    EXPECT_EQ(box->title, "Vesk");
+    EXPECT_EQ(box->title, kTitle);
     const auto cleared = waitForScreen(
         [](const Screen& s) {
             for (int pos = 0; pos < kCards; ++pos) {

@@ -23,7 +23,7 @@ TEST(Pick, FirstPickShowsTheFaceAndRemembersItsPartner) {
     // Deal with the value 7 at position 2 and the value 2 at position 7.
     for (auto [pos, value, target] : {std::tuple{2, 7, 2}, {7, 2, 7}, {0, 0, 5}, {9, 9, 4}}) {
         SCOPED_TRACE("card " + std::to_string(pos));
-        Game g("0172345689");
+        DealtGame g("0172345689");
         g.state.cards[pos] = value;
         g.click(pos);
         EXPECT_EQ(g.board.take(),
@@ -36,7 +36,7 @@ TEST(Pick, FirstPickShowsTheFaceAndRemembersItsPartner) {
 }
 
 TEST(Pick, SameCardTwiceKeepsTheTurnOpen) {
-    Game g;
+    DealtGame g;
     g.clicks("34");  // one closed turn, so the labels have something to keep
     g.reverseTimer();
     g.board.take();
@@ -54,7 +54,7 @@ TEST(Pick, SameCardTwiceKeepsTheTurnOpen) {
 TEST(Pick, MatchInEitherOrderRevealsUpperHalfOnTop) {
     for (const char* picks : {"27", "72"}) {
         SCOPED_TRACE(picks);
-        Game g;
+        DealtGame g;
         g.clicks(picks);
         const std::string first(1, picks[0]);
         const std::string second(1, picks[1]);
@@ -76,7 +76,7 @@ TEST(Pick, MatchInEitherOrderRevealsUpperHalfOnTop) {
 }
 
 TEST(Pick, MismatchIsCountedLikeAMatchAndLeavesBothFacesUp) {
-    Game g("5061728394");
+    DealtGame g("5061728394");
     g.clicks("03");
     EXPECT_EQ(g.board.take(), (Log{
                                   "face 0 <- 5",
@@ -92,7 +92,7 @@ TEST(Pick, MismatchIsCountedLikeAMatchAndLeavesBothFacesUp) {
 }
 
 TEST(Pick, Label1StaysEmptyWhileTheFirstTurnIsOpen) {
-    Game g;
+    DealtGame g;
     g.click(4);
     EXPECT_EQ(g.board.label(LabelId::Label1), "");
     EXPECT_EQ(g.board.label(LabelId::Label3), "");
@@ -123,7 +123,7 @@ TEST(Commentary, ThresholdsAfterEachTurn) {
 
 // The count and the comment follow turn by turn in play, whatever the turn's outcome.
 TEST(Commentary, LabelsFollowTheTurnsInPlay) {
-    Game g;
+    DealtGame g;
     for (int turn = 1; turn <= 14; ++turn) {
         g.clicks("01");  // a miss every time; the next pick settles the flip-back
         EXPECT_EQ(g.board.label(LabelId::Label1), std::to_string(turn));
@@ -134,7 +134,7 @@ TEST(Commentary, LabelsFollowTheTurnsInPlay) {
 // The pick that finds the last pair is counted and commented; the game ends only with the
 // removal.
 TEST(Pick, LastPairIsCountedBeforeTheGameEnds) {
-    Game g;
+    DealtGame g;
     for (const char* pair : {"05", "16", "27", "38"}) {
         g.clicks(pair);
         g.eraseTimer();

@@ -134,11 +134,11 @@ class RecordingBoard : public Board {
 
 // A dealt game whose cards are laid out as the ten digits of `deal` ("0123456789" is the
 // unshuffled order), with the board's log cleared: what a test sees from its first pick on.
-struct Game {
+struct DealtGame {
     GameState state;
     RecordingBoard board;
 
-    explicit Game(std::string_view deal = "0123456789") {
+    explicit DealtGame(std::string_view deal = "0123456789") {
         onLoad(state, board);
         for (int i = 0; i < kCardCount; ++i) {
             state.cards[i] = deal.at(i) - '0';

@@ -13,7 +13,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 TEST(FlipBack, TurnsTheMissBackAndLeavesTheScore) {
-    Game g;
+    DealtGame g;
     g.clicks("34");
     g.board.take();
     g.reverseTimer();
@@ -24,7 +24,7 @@ TEST(FlipBack, TurnsTheMissBackAndLeavesTheScore) {
 }
 
 TEST(Removal, TakesThePairAndTheRevealOffTogether) {
-    Game g;
+    DealtGame g;
     g.clicks("72");
     g.board.take();
     g.eraseTimer();
@@ -35,7 +35,7 @@ TEST(Removal, TakesThePairAndTheRevealOffTogether) {
 }
 
 TEST(Removal, OnlyTheFifthPairEndsTheGame) {
-    Game g("3918024567");  // pairs at positions 0-3, 1-6, 2-8, 4-7, 5-9
+    DealtGame g("3918024567");  // pairs at positions 0-3, 1-6, 2-8, 4-7, 5-9
     const char* pairs[] = {"03", "16", "82", "47"};
     for (const char* pair : pairs) {
         g.clicks(pair);
@@ -66,7 +66,7 @@ TEST(Retire, EndsTheGameFromAnyMoment) {
                            Row{"during a flip-back", "41"}, Row{"during a removal", "49"},
                            Row{"after a pair has gone", "49e"}}) {
         SCOPED_TRACE(row.name);
-        Game g;
+        DealtGame g;
         g.clicks(row.clicks);
         g.board.take();
         g.retire();
@@ -92,7 +92,7 @@ class EarlyClickTest : public ::testing::TestWithParam<EarlyClick> {};
 
 TEST_P(EarlyClickTest, SettlesThePendingActionFirst) {
     const EarlyClick& c = GetParam();
-    Game g;
+    DealtGame g;
     g.clicks(c.before);
     g.board.take();
     g.click(c.click);
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EarlyClick, DuringTheLastRemovalEndsTheGameAndPicksNothing) {
-    Game g;
+    DealtGame g;
     g.clicks("05e16e27e38e49");
     g.board.take();
     g.click(4);
@@ -164,7 +164,7 @@ TEST(EarlyClick, DuringTheLastRemovalEndsTheGameAndPicksNothing) {
 
 // Waiting players see the ordinary timings: a turn picked after the delay is untouched by it.
 TEST(EarlyClick, AfterTheDelayNothingIsSettledAgain) {
-    Game g;
+    DealtGame g;
     g.clicks("34");
     g.reverseTimer();
     g.board.take();

@@ -7,7 +7,7 @@ namespace vesk::storm {
 
 // --- Aiming ----------------------------------------------------------------------------------
 
-Point Game::inside(const Rect& r) {
+Point StormedGame::inside(const Rect& r) {
     // Now and then right on the edge, where a pixel decides.
     if (chance(0.2)) {
         switch (uniform(0, 3)) {
@@ -24,14 +24,14 @@ Point Game::inside(const Rect& r) {
     return {uniform(r.x, r.right() - 1), uniform(r.y, r.bottom() - 1)};
 }
 
-bool Game::nearRetire(Point p) {
+bool StormedGame::nearRetire(Point p) {
     const Rect around{kRetire.x - 3, kRetire.y - 3, kRetire.w + 6, kRetire.h + 6};
     return around.contains(p.x, p.y);
 }
 
 // How many picks a left press at `p` may make: one if it lands on a card that may still be
 // on the board.
-int Game::picksAt(Point p) const {
+int StormedGame::picksAt(Point p) const {
     const std::uint16_t onBoard = model_.possiblyOnBoard();
     for (int pos = 0; pos < kCards; ++pos) {
         if ((onBoard & (1u << pos)) != 0 && kCardRects[pos].contains(p.x, p.y)) {
@@ -41,7 +41,7 @@ int Game::picksAt(Point p) const {
     return 0;
 }
 
-std::vector<int> Game::positions(std::uint16_t mask) const {
+std::vector<int> StormedGame::positions(std::uint16_t mask) const {
     std::vector<int> list;
     for (int pos = 0; pos < kCards; ++pos) {
         if ((mask & (1u << pos)) != 0) {
@@ -53,7 +53,7 @@ std::vector<int> Game::positions(std::uint16_t mask) const {
 
 // A point for a left press: on a card, on a removed card's place, on the reveal, on a label,
 // on the bare window, anywhere; never on the retire button, which ends the game.
-Point Game::aim() {
+Point StormedGame::aim() {
     for (;;) {
         const int roll = uniform(0, 99);
         Point p;
@@ -77,7 +77,7 @@ Point Game::aim() {
 }
 
 // A point where a press picks nothing.
-Point Game::aimAway() {
+Point StormedGame::aimAway() {
     for (;;) {
         const Point p = aim();
         if (picksAt(p) == 0) {
@@ -87,7 +87,7 @@ Point Game::aimAway() {
 }
 
 // Two cards among `among` whose faces are known to be the halves of one word.
-std::optional<std::pair<int, int>> Game::knownPair(std::uint16_t among) {
+std::optional<std::pair<int, int>> StormedGame::knownPair(std::uint16_t among) {
     std::vector<std::pair<int, int>> pairs;
     for (int a = 0; a < kCards; ++a) {
         for (int b = 0; b < kCards; ++b) {
@@ -103,7 +103,7 @@ std::optional<std::pair<int, int>> Game::knownPair(std::uint16_t among) {
     return oneOf(pairs);
 }
 
-void Game::pause() {
+void StormedGame::pause() {
     const int roll = uniform(0, 99);
     Millis gap;
     if (roll < 78) {
@@ -118,7 +118,7 @@ void Game::pause() {
 
 // --- A burst ---------------------------------------------------------------------------------
 
-void Game::focusKey() {
+void StormedGame::focusKey() {
     struct Move {
         FocusKey key;
         KeyChord chord;
@@ -136,7 +136,7 @@ void Game::focusKey() {
 
 // Random input with no pause long enough for the delays. It makes fewer picks than there are
 // cards left, so the game cannot end during it: the closing box would take the input.
-void Game::burst() {
+void StormedGame::burst() {
     ++bursts_;
     int allowance = model_.fewestCardsLeft() - 1;
     const int count = uniform(3, 12);

@@ -8,7 +8,7 @@ namespace vesk::storm {
 
 // --- Ending ----------------------------------------------------------------------------------
 
-std::vector<TopLevel> Game::boxesMapped() {
+std::vector<TopLevel> StormedGame::boxesMapped() {
     x_.pump(0ms);
     std::vector<TopLevel> boxes;
     const auto& mapped = x_.mapped();
@@ -22,12 +22,13 @@ std::vector<TopLevel> Game::boxesMapped() {
 
 // A box that must come: the right one, alone, over the window, holding the program until
 // Return dismisses it; then the program ends with status 0.
-void Game::expectBox(BoxKind kind, const std::string& why, const std::function<void()>& whileUp) {
+void StormedGame::expectBox(BoxKind kind, const std::string& why,
+                            const std::function<void()>& whileUp) {
     const auto box = x_.waitForMessageBox(*program_, window_, kBoxTimeout);
     if (!box) {
         fail(why + " and no box came within " + std::to_string(kBoxTimeout.count()) + " ms");
     }
-    if (box->title != "Vesk" || box->transientFor != window_) {
+    if (box->title != kTitle || box->transientFor != window_) {
         fail("the box is titled \"" + box->title + "\" and is not over the game window");
     }
     const auto boxes = boxesMapped();
@@ -64,7 +65,7 @@ void Game::expectBox(BoxKind kind, const std::string& why, const std::function<v
     }
 }
 
-void Game::checkBoxLook(BoxKind kind, WindowId box) {
+void StormedGame::checkBoxLook(BoxKind kind, WindowId box) {
     const auto deadline = Clock::now() + kStableTimeout;
     Image before = x_.grab(box);
     Image look;
@@ -106,7 +107,7 @@ void Game::checkBoxLook(BoxKind kind, WindowId box) {
     }
 }
 
-void Game::expectExit(const std::string& after) {
+void StormedGame::expectExit(const std::string& after) {
     const auto status = program_->wait(kExitTimeout);
     if (!status) {
         fail("the program did not end within " + std::to_string(kExitTimeout.count()) +
@@ -120,7 +121,7 @@ void Game::expectExit(const std::string& after) {
 
 // While the box is up the window takes no input, and no timer of the game runs: for a while
 // no second box may come, and the program must wait.
-void Game::watchBoxAlone(Millis watch) {
+void StormedGame::watchBoxAlone(Millis watch) {
     const auto until = Clock::now() + watch;
     while (Clock::now() < until) {
         if (boxesMapped().size() > 1) {
@@ -135,7 +136,7 @@ void Game::watchBoxAlone(Millis watch) {
 
 // A card to hold the mouse button on while retiring: the partner of the open card if it is
 // known, so that the release, should it get through, would find a pair.
-Point Game::cardToHold() {
+Point StormedGame::cardToHold() {
     Hypothesis s;
     if (model_.agreed(s) && s.open >= 0 && s.waiting == Waiting::None &&
         judge_.known()[s.open] >= 0) {
@@ -149,7 +150,7 @@ Point Game::cardToHold() {
     return onBoard.empty() ? aimAway() : inside(kCardRects[oneOf(onBoard)]);
 }
 
-void Game::focusTheButton() {
+void StormedGame::focusTheButton() {
     if (model_.focusSurelyOnButton()) {
         return;
     }
@@ -163,7 +164,7 @@ void Game::focusTheButton() {
     }
 }
 
-Ending Game::endBy(Ending ending) {
+Ending StormedGame::endBy(Ending ending) {
     input_.countAction();
     switch (ending) {
         case Ending::Space:
@@ -247,7 +248,7 @@ Ending Game::endBy(Ending ending) {
 // second press may already have dismissed (it is the box's default button that takes it),
 // and never a second one. Dismissed at once, the box may be gone before its map is read: then a
 // window that came and went unread stands for it.
-void Game::expectOneBoxAfterTwoPresses(const std::string& why) {
+void StormedGame::expectOneBoxAfterTwoPresses(const std::string& why) {
     const auto deadline = Clock::now() + kBoxTimeout;
     while (boxesMapped().empty()) {
         if (!program_->running()) {
@@ -294,7 +295,7 @@ void Game::expectOneBoxAfterTwoPresses(const std::string& why) {
 
 // When the input so far may have found the last pair, no more input: the closing box must
 // come if every way the game may stand has found it, and may come if some have.
-std::optional<Ending> Game::completionIfDue() {
+std::optional<Ending> StormedGame::completionIfDue() {
     if (!model_.completionPossible()) {
         return std::nullopt;
     }
@@ -319,7 +320,7 @@ std::optional<Ending> Game::completionIfDue() {
 // Plays on to the last pair like a player who remembers every face seen, and quickly: the
 // picks of a turn come together, without waiting for the last turn's delay. A turn is the
 // partner of the open card, a pair known from earlier turns, or two cards not seen yet.
-Ending Game::playToTheEnd() {
+Ending StormedGame::playToTheEnd() {
     note("playing on to the end");
     int guesses = 0;
     for (int step = 0; step < 40; ++step) {
@@ -366,7 +367,7 @@ Ending Game::playToTheEnd() {
 }
 
 // The way the game may stand that agrees best with a board seen.
-Hypothesis Game::likeliest(const BoardView& v) const {
+Hypothesis StormedGame::likeliest(const BoardView& v) const {
     const Hypothesis* best = nullptr;
     int bestScore = -1;
     for (const Hypothesis& h : model_.hypotheses()) {
@@ -391,7 +392,7 @@ Hypothesis Game::likeliest(const BoardView& v) const {
 }
 
 // Watches the board until the waiting removal is seen done, or comes to rest otherwise.
-void Game::waitForRemoval() {
+void StormedGame::waitForRemoval() {
     const auto deadline = Clock::now() + kQuiet;
     Hypothesis s;
     while (Clock::now() < deadline) {
@@ -403,7 +404,7 @@ void Game::waitForRemoval() {
     quietCheck();
 }
 
-void Game::pickCentre(int pos) {
+void StormedGame::pickCentre(int pos) {
     const Rect& r = kCardRects[pos];
     input_.leftClick({r.x + r.w / 2, r.y + r.h / 2});
 }
@@ -411,7 +412,7 @@ void Game::pickCentre(int pos) {
 // The next turn of a remembering player: the partner of the open card if it is known, else
 // a pair known from earlier turns, else cards not seen yet. While a found pair is shown, the
 // cards under it cannot be reached. {-1, -1} if every candidate lies there.
-std::pair<int, int> Game::nextPicks(const Hypothesis& s) const {
+std::pair<int, int> StormedGame::nextPicks(const Hypothesis& s) const {
     const bool revealMayShow = s.waiting == Waiting::Removal;
     std::uint16_t available = 0;
     for (int pos = 0; pos < kCards; ++pos) {

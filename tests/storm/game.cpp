@@ -8,9 +8,9 @@
 
 namespace vesk::storm {
 
-Game::Game(Display& x, const BoardReader& reader, BoxLooks& looks,
-           const std::vector<KeyChord>& keys, Tally& tally, const std::string& vesk,
-           std::seed_seq& seed, bool verbose)
+StormedGame::StormedGame(Display& x, const BoardReader& reader, BoxLooks& looks,
+                         const std::vector<KeyChord>& keys, Tally& tally, const std::string& vesk,
+                         std::seed_seq& seed, bool verbose)
     : x_(x),
       reader_(reader),
       looks_(looks),
@@ -20,7 +20,7 @@ Game::Game(Display& x, const BoardReader& reader, BoxLooks& looks,
       rng_(seed),
       verbose_(verbose) {}
 
-Ending Game::play() {
+Ending StormedGame::play() {
     start();
     const Ending planned = chooseEnding();
     // Now and then none at all: the game ends or is played out from the fresh board.
@@ -49,7 +49,7 @@ Ending Game::play() {
 }
 
 // What is known when a failure is reported.
-std::string Game::state() {
+std::string StormedGame::state() {
     std::string text = "    model: " + model_.describe();
     if (program_) {
         if (const auto status = program_->wait(0ms)) {
@@ -61,7 +61,7 @@ std::string Game::state() {
     return text;
 }
 
-Ending Game::chooseEnding() {
+Ending StormedGame::chooseEnding() {
     const int roll = uniform(0, 99);
     if (roll < 20) {
         return Ending::Space;
@@ -78,7 +78,7 @@ Ending Game::chooseEnding() {
     return Ending::Completion;
 }
 
-void Game::note(const std::string& line) {
+void StormedGame::note(const std::string& line) {
     log_.push_back(std::to_string(since(began_).count()) + " ms  " + line);
     if (verbose_) {
         std::printf("      %s\n", log_.back().c_str());
@@ -87,7 +87,7 @@ void Game::note(const std::string& line) {
 
 // --- Starting --------------------------------------------------------------------------------
 
-void Game::start() {
+void StormedGame::start() {
     x_.pump(0ms);
     mappedBefore_ = x_.mapped().size();
     vanishedBefore_ = x_.vanished();
@@ -117,7 +117,7 @@ void Game::start() {
 }
 
 // The board once two grabs 40 ms apart agree, so that no half-drawn frame is judged.
-BoardView Game::stableView() {
+BoardView StormedGame::stableView() {
     const auto deadline = Clock::now() + kStableTimeout;
     Image before = grab();
     auto beforeAt = Clock::now();
@@ -137,7 +137,7 @@ BoardView Game::stableView() {
 }
 
 // No window but the game's own and, when one is due, its box.
-void Game::checkWindows() {
+void StormedGame::checkWindows() {
     x_.pump(0ms);
     const auto& mapped = x_.mapped();
     for (std::size_t i = mappedBefore_; i < mapped.size(); ++i) {
@@ -148,7 +148,7 @@ void Game::checkWindows() {
     }
 }
 
-SeenBoard Game::seen(const BoardView& v) {
+SeenBoard StormedGame::seen(const BoardView& v) {
     SeenBoard board;
     board.reveal = v.revealShown;
     board.framed = static_cast<std::int8_t>(v.framed());
@@ -172,7 +172,7 @@ SeenBoard Game::seen(const BoardView& v) {
 }
 
 // A board read, checked on its own and against what was seen before.
-BoardView Game::look() {
+BoardView StormedGame::look() {
     const BoardView v = stableView();
     ++tally_.checks;
     const std::string described = v.describe();
@@ -197,7 +197,7 @@ BoardView Game::look() {
 // The board after a burst must be one that the input can have led to: a state some order of
 // the input and the timers reaches, its waiting turn carried out or not. The program may still
 // be working through the input, so an earlier state is given time to pass.
-BoardView Game::checkBoard() {
+BoardView StormedGame::checkBoard() {
     BoardView v = look();
     while (!model_.mayShow(seen(v))) {
         if (Clock::now() - input_.lastInput() > kQuiet + kSettleTimeout) {
@@ -215,7 +215,7 @@ BoardView Game::checkBoard() {
 // With no input for longer than the longest delay, every turn must have been carried out: at
 // most the open first pick is up, the reveal is gone, and the board is the one that the input
 // leads to. A waiting turn must go within its delay of being first seen, with room to spare.
-void Game::quietCheck() {
+void StormedGame::quietCheck() {
     ++tally_.quietChecks;
     note("quiet for at least " + std::to_string(kQuiet.count()) + " ms");
     DelayWatch delays;

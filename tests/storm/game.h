@@ -18,10 +18,11 @@
 
 namespace vesk::storm {
 
-class Game {
+class StormedGame {
   public:
-    Game(Display& x, const BoardReader& reader, BoxLooks& looks, const std::vector<KeyChord>& keys,
-         Tally& tally, const std::string& vesk, std::seed_seq& seed, bool verbose);
+    StormedGame(Display& x, const BoardReader& reader, BoxLooks& looks,
+                const std::vector<KeyChord>& keys, Tally& tally, const std::string& vesk,
+                std::seed_seq& seed, bool verbose);
 
     // Plays the game to its end; how it ended. Throws GameFailure (or ProgramEnded) on a fault.
     Ending play();

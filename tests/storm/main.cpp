@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         std::seed_seq gameSeed{static_cast<std::uint32_t>(options.seed),
                                static_cast<std::uint32_t>(options.seed >> 32),
                                static_cast<std::uint32_t>(g)};
-        Game game(x, reader, looks, keys, tally, options.vesk, gameSeed, options.verbose);
+        StormedGame game(x, reader, looks, keys, tally, options.vesk, gameSeed, options.verbose);
         ++tally.games;
         std::string failure;
         Ending ending = Ending::CloseBox;

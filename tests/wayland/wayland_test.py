@@ -28,7 +28,7 @@ import threading
 import time
 import unittest
 
-from vesk_testlib.oracle import CLIENT_H, CLIENT_W, PINK, RETIRE, YELLOW
+from vesk_testlib.oracle import CLIENT_H, CLIENT_W, PINK, RETIRE, TITLE, YELLOW
 from vesk_testlib.pictures import read_png
 
 VESK = None
@@ -260,7 +260,7 @@ class WaylandTest(unittest.TestCase):
             time.sleep(1.5)  # let it draw its first frame and weston repaint
             toplevel = int(s.requests(r"get_toplevel\(new id xdg_toplevel@(\d+)\)")[0][0])
 
-            self.assertEqual(s.requests(r"xdg_toplevel@\d+\.set_title\(\"(.*)\"\)")[-1], ("Vesk",))
+            self.assertEqual(s.requests(r"xdg_toplevel@\d+\.set_title\(\"(.*)\"\)")[-1], (TITLE,))
             self.assertEqual(s.requests(r"xdg_toplevel@\d+\.set_app_id\(\"(.*)\"\)")[-1],
                              ("io.github.vesk.Vesk",))
             # Fixed size: the compositor is told a minimum equal to the maximum, the client area.

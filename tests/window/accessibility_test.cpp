@@ -27,7 +27,7 @@ class AccessibilityTest : public WindowFixture {
         // role), named by its title.
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frm.get());
         QCOMPARE(window->role(), QAccessible::Window);
-        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vesk"));
+        QCOMPARE(window->text(QAccessible::Name), oracle::toQString(oracle::kTitle));
         QCOMPARE(said("imgFace(0)"), QStringLiteral("カード1 裏向き"));
         // The cards are counted round the ring as drawn, clockwise from the top-left card.
         const auto& ring = oracle::kRing;

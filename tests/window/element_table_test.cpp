@@ -46,6 +46,7 @@ const oracle::Place* findPlace(const QString& name) {
     return nullptr;
 }
 
+// The horizontal alignment the oracle gives a label (the table sets every label from the top).
 Alignment alignmentOf(oracle::Align align) {
     return align == oracle::Align::Centre ? Alignment::Centre : Alignment::Left;
 }

@@ -19,7 +19,7 @@ class LooksTest : public WindowFixture {
 
     void windowIsFixedWithCloseBoxOnly() {
         open();
-        QCOMPARE(frm->windowTitle(), QStringLiteral("Vesk"));
+        QCOMPARE(frm->windowTitle(), oracle::toQString(oracle::kTitle));
         QCOMPARE(frm->size(), QSize(oracle::kClientWidth, oracle::kClientHeight));
         QCOMPARE(frm->minimumSize(), frm->maximumSize());
         const Qt::WindowFlags flags = frm->windowFlags();

@@ -135,7 +135,7 @@ class PlayTest : public WindowFixture {
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(box.seen, 1);
         QCOMPARE(box.text, QStringLiteral("だめねぇ..."));
-        QCOMPARE(box.title, QStringLiteral("Vesk"));
+        QCOMPARE(box.title, oracle::toQString(oracle::kTitle));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, 1);
         QVERIFY2(kGothics.contains(box.family), qPrintable(box.family));
