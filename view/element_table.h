@@ -1,5 +1,5 @@
 // The window's definition as data: every element of frmVesk with its place, looks and starting
-// state, in the order of the definition (which is also the stacking order, first on top).
+// state, topmost first (the order in which they are stacked).
 // Lengths are in twips, 1/1440 inch; at 96 dots per inch 15 twips make a pixel.
 //
 // Plain C++, no toolkit: the Qt window builds its widgets from this table, and the browser page
@@ -72,7 +72,7 @@ struct ElementDef {
     PixelRect pixelRect() const;
 };
 
-// All elements of frmVesk in the order of the definition.
+// All elements of frmVesk, topmost first.
 std::span<const ElementDef> elementTable();
 
 // The row of element `name` (with `index` for an element array); every name the rules and the
@@ -127,7 +127,7 @@ inline constexpr FocusFrame kFocusFrame{2, {0, 0, 0}, 2, {255, 255, 255}};
 // The cards as the player sees them round the ring, clockwise from the top-left card: along the
 // top, down the right side, back along the bottom and up the left side. kRing[n] is the index of
 // the card at place n. The keyboard goes round the ring in this order and the cards are named by
-// their place in it ("カード1" is place 0); the rules keep the definition's indexes.
+// their place in it ("カード1" is place 0); the rules keep the table's indexes.
 inline constexpr std::array<int, 10> kRing{0, 1, 2, 3, 4, 9, 8, 7, 6, 5};
 
 // The place of card `index` (imgFace(index)) in kRing.
