@@ -1,4 +1,4 @@
-// The window's definition as data: every element of frmVesk with its place, looks and starting
+// The window described as data: every element of frmVesk with its place, looks and starting
 // state, topmost first (the order in which they are stacked).
 // Lengths are in twips, 1/1440 inch; at 96 dots per inch 15 twips make a pixel.
 //
