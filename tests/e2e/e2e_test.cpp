@@ -300,11 +300,11 @@ void expectWindowIcon(Display& x, WindowId window, int scale) {
     }
 }
 
-TEST_F(VeskE2E, TheWindowIconOffersEverySizeADesktopDraws) {
+TEST_F(VeskE2E, TheWindowIconOffersEverySize) {
     expectWindowIcon(*x_, window_, 1);
 }
 
-TEST(VeskE2EScale2, TheWindowIconOffersEverySizeAtTwiceTheSize) {
+TEST(WindowIconE2E, EverySizeComesAtTwiceTheSizeOnAScreenOfScale2) {
     // The window at scale 2 (1164x886) needs a screen larger than the tests' own.
     const vesk::xdriver::VirtualServer server(1280, 1024);
     Display x(server.display().c_str());
