@@ -3,32 +3,28 @@
 #include <QEvent>
 #include <QIcon>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QPainter>
 #include <QResource>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <memory>
+
+#include "assets/icon_sizes.h"
 
 namespace vesk {
 
 namespace {
 
-constexpr std::array<int, 7> kSides{16, 24, 32, 48, 64, 128, 256};
-// The sizes a title bar and a task bar draw a window icon at, the only ones handed out before the
-// window's first frame: every size the X window icon carries is converted and sent to the server
-// before the window is mapped, even with nothing to decode.
-constexpr std::array<int, 2> kEarlySides{16, 32};
-
-bool isEarly(int side) {
-    return std::find(kEarlySides.begin(), kEarlySides.end(), side) != kEarlySides.end();
+template <std::size_t N>
+bool contains(const std::array<int, N>& sides, int side) {
+    return std::find(sides.begin(), sides.end(), side) != sides.end();
 }
 
-// The early sizes as their pixels (vesk-SIZE.rgba: red, green, blue and alpha bytes, rows from
-// the top), so that nothing is decoded for them while the window is being put up. Null if the
-// resource is not the size it should be.
+// The drawing `side` pixels wide from its plain pixels, which stay in the program's bytes. Null if
+// the resource is not the size it should be.
 QImage storedPixels(int side) {
     const QResource resource(QStringLiteral(":/vesk/vesk-%1.rgba").arg(side));
     const QByteArray bytes = resource.uncompressedData();
@@ -42,7 +38,7 @@ QImage storedPixels(int side) {
     return resource.compressionAlgorithm() == QResource::NoCompression ? pixels : pixels.copy();
 }
 
-// Each size is read when it is asked for and not kept: the X window icon takes all of them at
+// Each size is made when it is asked for and not kept: the X window icon takes all of them at
 // once, and they are hardly ever drawn again.
 class ProgramIconEngine : public QIconEngine {
   public:
@@ -52,7 +48,7 @@ class ProgramIconEngine : public QIconEngine {
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (int side : kSides) {
+        for (int side : kWindowIconSizes) {
             sizes.append(QSize(side, side));
         }
         return sizes;
@@ -60,29 +56,20 @@ class ProgramIconEngine : public QIconEngine {
 
     // The smallest drawing at least as large as asked for, reduced if need be; above the
     // largest, the largest as it is (an icon may come smaller than asked, never larger, and a
-    // 2x screen asks for twice every size).
+    // screen of scale 2 asks for twice every size).
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
         const int wanted = std::max(size.width(), size.height());
-        const auto found = std::lower_bound(kSides.begin(), kSides.end(), wanted);
-        const int side = found == kSides.end() ? kSides.back() : *found;
-        if (!isEarly(side) && !*framePainted_) {
+        const auto found = std::lower_bound(kPlainIconSizes.begin(), kPlainIconSizes.end(), wanted);
+        const int side = found == kPlainIconSizes.end() ? kPlainIconSizes.back() : *found;
+        if (!*framePainted_ && !contains(kEarlyWindowIconSizes, side)) {
             return {};
         }
-        if (isEarly(side)) {
-            if (const QImage stored = storedPixels(side); !stored.isNull()) {
-                return QPixmap::fromImage(
-                    side > wanted
-                        ? stored.scaled(QSize(side, side).scaled(size, Qt::KeepAspectRatio),
-                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        : stored);
-            }
+        const QImage stored = storedPixels(side);
+        if (stored.isNull() || side <= wanted) {
+            return QPixmap::fromImage(stored);
         }
-        QImageReader reader(QStringLiteral(":/vesk/vesk-%1.png").arg(side), "png");
-        reader.setAutoDetectImageFormat(false);
-        if (side > wanted) {
-            reader.setScaledSize(QSize(side, side).scaled(size, Qt::KeepAspectRatio));
-        }
-        return QPixmap::fromImageReader(&reader);
+        return QPixmap::fromImage(stored.scaled(QSize(side, side).scaled(size, Qt::KeepAspectRatio),
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,

@@ -582,12 +582,13 @@ void AssetsTest::highDensityFacesHaveCleanColour() {
 
 void AssetsTest::iconAtEverySize_data() {
     QTest::addColumn<int>("size");
-    for (const int size : vesk::oracle::kIconSizes) {
+    for (const int size : vesk::oracle::kIconThemeSizes) {
         QTest::newRow(qPrintable(QString("%1px").arg(size))) << size;
     }
 }
 
-// The window and the desktop's icon theme get the icon in full colour at each of these sizes.
+// The desktop's icon theme gets the icon in full colour at each of these sizes, and the window
+// the same drawings.
 void AssetsTest::iconAtEverySize() {
     QFETCH(int, size);
     const QString name = QString("vesk-%1.png").arg(size);
@@ -607,11 +608,15 @@ void AssetsTest::iconAtEverySize() {
         }
     }
     QVERIFY2(sum / 256 < 60, qPrintable(QString("differs from vesk.ico by %1").arg(sum / 256)));
-    // The sizes the window hands out while it starts are also stored as plain pixels, which must
-    // be the same drawing: a redrawn PNG with stale pixels beside it fails here.
+    // The window hands out every size it offers, at screen scale 1 and 2, from plain pixels,
+    // which must be the same drawing: a redrawn PNG with stale pixels beside it fails here. The
+    // program carries no pixels of sizes it never hands out.
     const QByteArray plain = resource(QString("vesk-%1.rgba").arg(size));
-    const auto& early = vesk::oracle::kEarlyIconSizes;
-    if (std::find(early.begin(), early.end(), size) == early.end()) {
+    const auto& offered = vesk::oracle::kIconSizes;
+    const bool handedOut = std::any_of(offered.begin(), offered.end(), [size](int side) {
+        return side == size || 2 * side == size;
+    });
+    if (!handedOut) {
         QVERIFY(plain.isEmpty());
         return;
     }

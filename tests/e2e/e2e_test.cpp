@@ -27,6 +27,7 @@
 #include "oracle.h"
 #include "screen_board.h"
 #include "xdriver.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -240,29 +241,47 @@ TEST_F(VeskE2E, WindowIsTitledVeskWithAFixedClientAreaAndAcceptsTheCloseBox) {
     EXPECT_TRUE(x_->messageBoxes(vesk_->pid(), window_).empty());
 }
 
-// The desktop gets the program's icon at every size it is drawn at, each the same picture as the
-// icon theme's PNG: 16 and 32 pixels come with the window, the rest once its first frame is up
-// (which the fixture has waited for).
-TEST_F(VeskE2E, TheWindowIconOffersEverySize) {
-    const std::vector<int> sides(kIconSizes.begin(), kIconSizes.end());
-    const auto sidesOf = [](const std::vector<vesk::xdriver::Icon>& icons) {
-        std::vector<int> found;
-        for (const auto& icon : icons) {
-            found.push_back(icon.width == icon.height ? icon.width : -1);
-        }
-        return found;
-    };
-    std::vector<vesk::xdriver::Icon> icons = x_->icons(window_);
-    for (const auto deadline = Clock::now() + 2s;
-         sidesOf(icons) != sides && Clock::now() < deadline;) {
-        std::this_thread::sleep_for(20ms);
-        icons = x_->icons(window_);
-    }
-    ASSERT_EQ(sidesOf(icons), sides);
+// The sides of the pictures in the window icon (_NET_WM_ICON), in its order; -1 for one not square.
+std::vector<int> iconSides(const std::vector<vesk::xdriver::Icon>& icons) {
+    std::vector<int> sides;
     for (const auto& icon : icons) {
-        const QImage png = QImage(QString(":/vesk/vesk-%1.png").arg(icon.width))
-                               .convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(png.width(), icon.width);
+        sides.push_back(icon.width == icon.height ? icon.width : -1);
+    }
+    return sides;
+}
+
+// The icon theme's drawing of side `side`, or where the theme has none, the next larger drawing
+// reduced to it.
+QImage iconDrawing(int side) {
+    const auto drawn = std::find_if(kIconThemeSizes.begin(), kIconThemeSizes.end(),
+                                    [side](int theme) { return theme >= side; });
+    if (drawn == kIconThemeSizes.end()) {
+        return {};
+    }
+    const QImage png =
+        QImage(QString(":/vesk/vesk-%1.png").arg(*drawn)).convertToFormat(QImage::Format_ARGB32);
+    return *drawn == side ? png
+                          : png.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The desktop gets the program's icon at every size a title bar, a task bar and a task switcher
+// draw it at, each the icon theme's picture, at twice the size on a screen of scale 2: waits until
+// the window carries them all (once its first frame is up) and compares them pixel by pixel.
+void expectWindowIcon(Display& x, WindowId window, int scale) {
+    std::vector<int> sides;
+    for (const int side : kIconSizes) {
+        sides.push_back(scale * side);
+    }
+    std::vector<vesk::xdriver::Icon> icons = x.icons(window);
+    for (const auto deadline = Clock::now() + 2s;
+         iconSides(icons) != sides && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+        icons = x.icons(window);
+    }
+    ASSERT_EQ(iconSides(icons), sides) << "at scale " << scale;
+    for (const auto& icon : icons) {
+        const QImage drawing = iconDrawing(icon.width);
+        ASSERT_EQ(drawing.width(), icon.width);
         // Compared premultiplied: the window's pixmaps hold them so, and a translucent pixel may
         // come back one step off once its alpha is divided out again.
         int worst = 0;
@@ -270,15 +289,30 @@ TEST_F(VeskE2E, TheWindowIconOffersEverySize) {
             for (int x = 0; x < icon.width; ++x) {
                 const QRgb sent =
                     qPremultiply(icon.argb[static_cast<std::size_t>(y * icon.width + x)]);
-                const QRgb drawn = qPremultiply(png.pixel(x, y));
+                const QRgb drawn = qPremultiply(drawing.pixel(x, y));
                 worst = std::max({worst, std::abs(qAlpha(sent) - qAlpha(drawn)),
                                   std::abs(qRed(sent) - qRed(drawn)),
                                   std::abs(qGreen(sent) - qGreen(drawn)),
                                   std::abs(qBlue(sent) - qBlue(drawn))});
             }
         }
-        EXPECT_LE(worst, 1) << "the " << icon.width << " px icon differs from its PNG";
+        EXPECT_LE(worst, 1) << "the " << icon.width << " px icon differs from its drawing";
     }
+}
+
+TEST_F(VeskE2E, TheWindowIconOffersEverySize) {
+    expectWindowIcon(*x_, window_, 1);
+}
+
+TEST(WindowIconE2E, EverySizeComesAtTwiceTheSizeOnAScreenOfScale2) {
+    // The window at scale 2 (1164x886) needs a screen larger than the tests' own.
+    const vesk::xdriver::VirtualServer server(1280, 1024);
+    Display x(server.display().c_str());
+    vesk::driver::GameStart how;
+    how.environment = {"DISPLAY=" + server.display(), "QT_SCALE_FACTOR=2"};
+    how.scale = 2;
+    vesk::driver::StartedGame started = vesk::driver::startGame(x, veskPath, how);
+    expectWindowIcon(x, started.window.window, 2);
 }
 
 TEST_F(VeskE2E, StartingScreenShowsTheLayoutColoursAndTenCardBacks) {

@@ -203,9 +203,14 @@ constexpr bool isUpperHalf(int value) {
 
 // --- The window icon ----------------------------------------------------------------------------
 
-// Every size the window icon comes in, and the ones the window carries before its first frame
-// (what a title bar and a task bar draw at 1x); the rest follow once the first frame is up.
-inline constexpr std::array<int, 7> kIconSizes{16, 24, 32, 48, 64, 128, 256};
+// The sizes the window icon offers a desktop on a screen of scale 1: 16 and 32 pixels for the title
+// bar and the task bar, 48 and 64 for a task switcher (Alt+Tab). At scale 2 each comes at twice
+// the size, 32 to 128. The ones the window carries before its first frame (what a title bar and a
+// task bar draw at scale 1); the rest follow once the first frame is up.
+inline constexpr std::array<int, 4> kIconSizes{16, 32, 48, 64};
 inline constexpr std::array<int, 2> kEarlyIconSizes{16, 32};
+// The sizes the icon is drawn at for the desktop's icon theme (assets/vesk-SIZE.png), the
+// pictures the window icon is held to.
+inline constexpr std::array<int, 7> kIconThemeSizes{16, 24, 32, 48, 64, 128, 256};
 
 }  // namespace vesk::oracle

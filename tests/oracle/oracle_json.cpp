@@ -87,7 +87,8 @@ std::string oracleJson() {
         << "  \"ring\": " << list(kRing, number) << ",\n"
         << "  \"words\": " << list(kWords, quoted) << ",\n"
         << "  \"icon_sizes\": " << list(kIconSizes, number) << ",\n"
-        << "  \"early_icon_sizes\": " << list(kEarlyIconSizes, number) << "\n"
+        << "  \"early_icon_sizes\": " << list(kEarlyIconSizes, number) << ",\n"
+        << "  \"icon_theme_sizes\": " << list(kIconThemeSizes, number) << "\n"
         << "}\n";
     return out.str();
 }

@@ -34,7 +34,8 @@ class LooksTest : public WindowFixture {
         frm->setWindowState(Qt::WindowMaximized);
         QTRY_VERIFY(!(frm->windowState() & Qt::WindowMaximized));
         QCOMPARE(frm->size(), QSize(oracle::kClientWidth, oracle::kClientHeight));
-        // All the icon's sizes, the largest for a large request.
+        // The icon's sizes, each also at twice the size for a screen of scale 2, and no larger
+        // for a larger request.
         QList<QSize> sizes;
         for (const int side : oracle::kIconSizes) {
             sizes << QSize(side, side);
@@ -48,7 +49,9 @@ class LooksTest : public WindowFixture {
         QCOMPARE(frm->windowIcon().pixmap(16, 16).size(), QSize(16, 16));
         QCOMPARE(frm->windowIcon().pixmap(20, 20).size(), QSize(20, 20));
         QCOMPARE(frm->windowIcon().pixmap(QSize(2 * largest, 2 * largest), 1.0).size(),
-                 QSize(largest, largest));
+                 QSize(2 * largest, 2 * largest));
+        QCOMPARE(frm->windowIcon().pixmap(QSize(4 * largest, 4 * largest), 1.0).size(),
+                 QSize(2 * largest, 2 * largest));
     }
 
     void elementsStandWhereTheDefinitionPutsThem_data() {

@@ -4,11 +4,11 @@
 //
 // Writes the pictures the game shows on an ordinary screen, back.bmp and face0.jpg .. face9.jpg,
 // the same drawings at twice the size for high-density screens, back@2x.bmp and face0@2x.jpg ..
-// face9@2x.jpg, the 16-colour vesk.ico for Windows and the icon in full colour at every size the
-// desktop asks for, vesk-16.png .. vesk-256.png, with 16 and 32 also as plain pixels,
-// vesk-16.rgba and vesk-32.rgba (red, green, blue and alpha bytes, rows from the top), which the
-// window reads at start-up without decoding anything, and the browser page's app icon,
-// vesk-192.png and vesk-512.png. Needs the IPA Gothic font (Debian package
+// face9@2x.jpg, the 16-colour vesk.ico for Windows, the icon in full colour at the sizes of the
+// desktop's icon theme, vesk-16.png .. vesk-256.png, the sizes the window reads as plain pixels,
+// vesk-16.rgba .. vesk-128.rgba (red, green, blue and alpha bytes, rows from the top), which it
+// hands out without decoding anything (assets/icon_sizes.h has both lists), and the browser
+// page's app icon, vesk-192.png and vesk-512.png. Needs the IPA Gothic font (Debian package
 // fonts-ipafont-gothic) and runs without a display.
 
 #include <QBuffer>
@@ -17,10 +17,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
 
+#include "assets/icon_sizes.h"
 #include "faces.h"
 #include "scene.h"
 #include "winbitmap.h"
@@ -45,13 +44,9 @@ constexpr int kJpegMinQuality = 45;
 constexpr QSize kFace2xSize(370, 386);
 constexpr int kJpeg2xQuality = 95;
 
-// The sizes of the desktop's icon theme and of a window icon in a title bar or task switcher.
-constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 // The sizes browsers ask of a web app's icon (home screen, installed app, splash screen); the
 // window never shows them.
 constexpr int kWebIconSizes[] = {192, 512};
-// The sizes the window hands out before its first frame, and so stored as plain pixels too.
-constexpr int kPlainIconSizes[] = {16, 32};
 
 QString loadFont() {
     for (const char* path : kFontFiles) {
@@ -135,23 +130,21 @@ int main(int argc, char** argv) {
              drawassets::encodeIco4(drawassets::quantise16(icon, drawassets::artworkColours()))) &&
          ok;
 
-    for (int size : kIconSizes) {
+    for (int size : vesk::kThemeIconSizes) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         drawassets::drawIcon(size).save(&buffer, "PNG");
         ok = writeFile(out, QString("vesk-%1.png").arg(size), png) && ok;
-        if (std::find(std::begin(kPlainIconSizes), std::end(kPlainIconSizes), size) !=
-            std::end(kPlainIconSizes)) {
-            const QImage pixels =
-                drawassets::drawIcon(size).convertToFormat(QImage::Format_RGBA8888);
-            QByteArray plain;
-            for (int y = 0; y < pixels.height(); ++y) {
-                plain.append(reinterpret_cast<const char*>(pixels.constScanLine(y)),
-                             qsizetype{pixels.width()} * 4);
-            }
-            ok = writeFile(out, QString("vesk-%1.rgba").arg(size), plain) && ok;
+    }
+    for (int size : vesk::kPlainIconSizes) {
+        const QImage pixels = drawassets::drawIcon(size).convertToFormat(QImage::Format_RGBA8888);
+        QByteArray plain;
+        for (int y = 0; y < pixels.height(); ++y) {
+            plain.append(reinterpret_cast<const char*>(pixels.constScanLine(y)),
+                         qsizetype{pixels.width()} * 4);
         }
+        ok = writeFile(out, QString("vesk-%1.rgba").arg(size), plain) && ok;
     }
     for (int size : kWebIconSizes) {
         QByteArray png;
