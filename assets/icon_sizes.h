@@ -23,4 +23,9 @@ inline constexpr std::array<int, 2> kEarlyWindowIconSizes{16, 32};
 // and at scale 2, where 96 is the 128 drawing reduced.
 inline constexpr std::array<int, 5> kPlainIconSizes{16, 32, 48, 64, 128};
 
+// The browser page's app icon (assets/vesk-SIZE.png), the sizes browsers ask of a web app for a
+// home screen, an installed app and its splash screen; the page's tab takes the window's early
+// sizes.
+inline constexpr std::array<int, 2> kWebIconSizes{192, 512};
+
 }  // namespace vesk

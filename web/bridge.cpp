@@ -61,10 +61,13 @@ class PageBoard : public Board {
         announcement.add(phrases::turnedUp(pos, value));
     }
     // Not announced: the miss was, half a second ago.
-    void showBack(int pos) override { pageShowCard(pos, kBack, phrases::cardFaceDown(pos).c_str()); }
+    void showBack(int pos) override {
+        pageShowCard(pos, kBack, phrases::cardFaceDown(pos).c_str());
+    }
     void setCardVisible(int pos, bool visible) override {
-        pageSetCardVisible(pos, visible,
-                           (visible ? phrases::cardFaceDown(pos) : phrases::cardRemoved(pos)).c_str());
+        pageSetCardVisible(
+            pos, visible,
+            (visible ? phrases::cardFaceDown(pos) : phrases::cardRemoved(pos)).c_str());
     }
     void showReveal(RevealId half, int value) override {
         pageShowReveal(name(half), value, phrases::revealWithFace(value).c_str());
@@ -171,7 +174,8 @@ EMSCRIPTEN_KEEPALIVE int vesk_next_card(int from, int direction, int onBoardMask
     if (from < 0 || from >= kCardCount || (direction != 1 && direction != -1)) {
         return -1;
     }
-    return nextCardOnBoard(from, direction, [onBoardMask](int i) { return (onBoardMask >> i) & 1; });
+    return nextCardOnBoard(from, direction,
+                           [onBoardMask](int i) { return (onBoardMask >> i) & 1; });
 }
 
 }  // extern "C"

@@ -223,14 +223,15 @@
   });
 
   // Offline after one visit: the service worker keeps the page, and the pictures this screen
-  // chose are handed to it as well. It is started once the page has loaded, so that it takes
+  // chose and the tab's icons are handed to it as well. It is started once the page has loaded, so that it takes
   // nothing from the first drawing of the board.
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
           .then((registration) => {
             const pictures = [...document.images].map((img) => img.currentSrc || img.src);
-            registration.active.postMessage({keep: [...new Set(pictures)]});
+            const icons = [...document.querySelectorAll('link[rel=icon]')].map((l) => l.href);
+            registration.active.postMessage({keep: [...new Set([...pictures, ...icons])]});
           });
     });
   }

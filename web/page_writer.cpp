@@ -6,8 +6,8 @@
 // cards in the order of the ring (which is the Tab order); board.css places and colours them as
 // the element table does, in CSS pixels; manifest.webmanifest names the app; texts.txt lists
 // every text the page shows, from which the build makes the page's font; floor.html, which is not
-// part of the site, is the page without anything that plays, for the benchmark. Built to WebAssembly
-// with the page and run under node at build time.
+// part of the site, is the page without anything that plays, for the benchmark. Built to
+// WebAssembly with the page and run under node at build time.
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "assets/icon_sizes.h"
 #include "rules/game.h"
 #include "view/element_table.h"
 #include "view/phrases.h"
@@ -39,18 +40,28 @@ std::string idOf(const ElementDef& def) {
 }
 
 std::string css(Rgb c) {
-    return "rgb(" + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + ")";
+    return "rgb(" + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) +
+           ")";
 }
 
 std::string escaped(std::string_view text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += ch;
         }
     }
     return out;
@@ -68,6 +79,18 @@ constexpr std::string_view kBackSrcset = "pictures/back.webp 1x, pictures/back@2
 std::string picture(std::string_view src, std::string_view srcset, const std::string& attrs) {
     return "<img src=\"" + std::string(src) + "\" srcset=\"" + std::string(srcset) + "\" alt=\"\"" +
            " draggable=\"false\"" + attrs + ">";
+}
+
+// The tab shows the window's title-bar sizes; a home screen the smallest app icon.
+std::string tabIcons() {
+    std::string links;
+    for (int side : kEarlyWindowIconSizes) {
+        const std::string size = std::to_string(side);
+        links += "<link rel=\"icon\" href=\"icons/vesk-" + size + ".png\" sizes=\"" + size + "x" +
+                 size + "\" type=\"image/png\">\n";
+    }
+    return links + "<link rel=\"apple-touch-icon\" href=\"icons/vesk-" +
+           std::to_string(kWebIconSizes.front()) + ".png\">\n";
 }
 
 std::string fontFamilies() {
@@ -90,10 +113,7 @@ std::string html(std::string_view version, bool playable) {
          "object-src 'none'; base-uri 'none'; form-action 'none'\">\n"
       << "<meta name=\"generator\" content=\"Vesk " << version << "\">\n"
       << "<title>" << escaped(kWindowTitle) << "</title>\n"
-      << "<link rel=\"icon\" href=\"icons/vesk-16.png\" sizes=\"16x16\" type=\"image/png\">\n"
-      << "<link rel=\"icon\" href=\"icons/vesk-32.png\" sizes=\"32x32\" type=\"image/png\">\n"
-      << "<link rel=\"apple-touch-icon\" href=\"icons/vesk-192.png\">\n"
-      << (playable ? "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" : "")
+      << tabIcons() << (playable ? "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" : "")
       << "<meta name=\"theme-color\" content=\"" << css(kWindowColor) << "\">\n"
       << "<link rel=\"preload\" href=\"fonts/vesk-gothic.woff2\" as=\"font\" type=\"font/woff2\" "
          "crossorigin>\n"
@@ -223,10 +243,13 @@ std::string manifest(std::string_view version) {
       << "  \"display\": \"standalone\",\n"
       << "  \"background_color\": \"" << css(kWindowColor) << "\",\n"
       << "  \"theme_color\": \"" << css(kWindowColor) << "\",\n"
-      << "  \"icons\": [\n"
-      << "    {\"src\": \"icons/vesk-192.png\", \"sizes\": \"192x192\", \"type\": \"image/png\"},\n"
-      << "    {\"src\": \"icons/vesk-512.png\", \"sizes\": \"512x512\", \"type\": \"image/png\"}\n"
-      << "  ]\n}\n";
+      << "  \"icons\": [";
+    for (std::size_t i = 0; i < kWebIconSizes.size(); ++i) {
+        const std::string size = std::to_string(kWebIconSizes[i]);
+        o << (i ? ",\n" : "\n") << "    {\"src\": \"icons/vesk-" << size << ".png\", \"sizes\": \""
+          << size << "x" << size << "\", \"type\": \"image/png\"}";
+    }
+    o << "\n  ]\n}\n";
     return o.str();
 }
 

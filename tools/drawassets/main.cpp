@@ -44,10 +44,6 @@ constexpr int kJpegMinQuality = 45;
 constexpr QSize kFace2xSize(370, 386);
 constexpr int kJpeg2xQuality = 95;
 
-// The sizes browsers ask of a web app's icon (home screen, installed app, splash screen); the
-// window never shows them.
-constexpr int kWebIconSizes[] = {192, 512};
-
 QString loadFont() {
     for (const char* path : kFontFiles) {
         const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
@@ -146,7 +142,7 @@ int main(int argc, char** argv) {
         }
         ok = writeFile(out, QString("vesk-%1.rgba").arg(size), plain) && ok;
     }
-    for (int size : kWebIconSizes) {
+    for (int size : vesk::kWebIconSizes) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
