@@ -14,16 +14,18 @@
 #include <jpeglib.h>
 
 #include "assets/face_words.h"
+#include "view/element_table.h"
 
 namespace drawassets {
 namespace {
 
-// The game shows a found pair enlarged to this size per card, upper above lower; the characters
-// are laid out for it, so they keep their shape and spacing there whatever each file's own size.
-constexpr double kShownWidth = 185;
-constexpr double kShownHeight = 193;
+// The game shows a found pair enlarged to the size of a half of the reveal, upper above lower; the
+// characters are laid out for it, so they keep their shape and spacing there whatever each file's
+// own size.
+const double kShownWidth = vesk::element("imgUp").pixelRect().w;
+const double kShownHeight = vesk::element("imgUp").pixelRect().h;
 // Height of a full character ("国") in the shown picture; two of them fill the card's height.
-constexpr double kCharacterHeight = 0.41 * kShownHeight;
+const double kCharacterHeight = 0.41 * kShownHeight;
 // The outline that thickens IPA Gothic's strokes, as a share of the character height.
 constexpr double kThickening = 0.028;
 

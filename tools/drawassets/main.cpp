@@ -22,6 +22,7 @@
 #include "assets/icon_sizes.h"
 #include "faces.h"
 #include "scene.h"
+#include "view/element_table.h"
 #include "winbitmap.h"
 
 namespace {
@@ -41,7 +42,10 @@ constexpr int kJpegMinQuality = 45;
 // largest they are ever shown, and stored so that no compression artefact shows there: full
 // chroma and a quality at which the flat colours stay flat round the strokes (see the assets
 // test).
-constexpr QSize kFace2xSize(370, 386);
+QSize face2xSize() {
+    const vesk::PixelRect reveal = vesk::element("imgUp").pixelRect();
+    return QSize(reveal.w, reveal.h) * 2;
+}
 constexpr int kJpeg2xQuality = 95;
 
 QString loadFont() {
@@ -92,7 +96,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const QSize back(67, 73);
+    // The back at the size of the spare back, which shows it at its own size.
+    const vesk::PixelRect spare = vesk::element("imgVesk").pixelRect();
+    const QSize back(spare.w, spare.h);
     bool ok = writeFile(out, "back.bmp", drawassets::encodeBmp24(drawassets::drawCardBack(back)));
     ok = writeFile(out, "back@2x.bmp",
                    drawassets::encodeBmp24(drawassets::drawCardBack(back * 2))) &&
@@ -109,13 +115,13 @@ int main(int argc, char** argv) {
         ok = writeFile(out, name, jpeg.bytes, note) && ok;
 
         drawassets::Face large = face;
-        large.size = kFace2xSize;
+        large.size = face2xSize();
         const QByteArray large2x =
             drawassets::encodeJpeg444(drawassets::drawFace(large, family), kJpeg2xQuality);
         ok = writeFile(out, QString("face%1@2x.jpg").arg(face.value), large2x,
                        QString("%1x%2, quality %3")
-                           .arg(kFace2xSize.width())
-                           .arg(kFace2xSize.height())
+                           .arg(face2xSize().width())
+                           .arg(face2xSize().height())
                            .arg(kJpeg2xQuality)) &&
              ok;
     }
