@@ -3,7 +3,7 @@
 the same board as plain HTML, with the same pictures, font and styles and no script or
 WebAssembly (floor.html, written with the page). It prints figures and ratios and is no test.
 
-    web_bench.py SITE_FOLDER FLOOR_HTML [--runs N]
+    VESK_ORACLE=ORACLE_JSON web_bench.py SITE_FOLDER FLOOR_HTML [--runs N]
 
 - What a first visit transfers at 1x: the bytes the server sends to a new browser profile, the
   service worker's own requests included, until the page is ready and has handed the worker its
@@ -25,6 +25,11 @@ import time
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 sys.path[:0] = [os.path.join(TOP, "tests", "web"), os.path.join(TOP, "tests", "pylib")]
 from chromium import Browser, Site  # noqa: E402
+from vesk_testlib import oracle  # noqa: E402
+
+SCREEN = (oracle.CLIENT_W, oracle.CLIENT_H)
+# The first card's centre: card 0 is where the probe watches for its face.
+CARD = (oracle.CARDS[0][0] + oracle.CARDS[0][2] / 2, oracle.CARDS[0][1] + oracle.CARDS[0][3] / 2)
 
 # Run in the page before its own scripts: dates the first frame in which the board is drawn and
 # the click-to-frame of the first card.
@@ -46,10 +51,11 @@ PROBE = """
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
-  addEventListener('pointerdown', (e) => {
+  // A click is done when the button comes up: the card turns on it, as on the desktop.
+  addEventListener('click', (e) => {
     probe.pressed = e.timeStamp;
     const card = document.getElementById('imgFace-0');
-    const before = card && card.firstElementChild.getAttribute('src');
+    const before = probe.before;
     // The floor answers no click: its next frame is the least any page can do.
     const floor = document.querySelector('script[src]') === null;
     const look = (t) => {
@@ -62,6 +68,10 @@ PROBE = """
     };
     requestAnimationFrame(look);
   }, {capture: true});
+  addEventListener('pointerdown', () => {
+    const card = document.getElementById('imgFace-0');
+    probe.before = card && card.firstElementChild.getAttribute('src');
+  }, {capture: true});
 })();
 """
 
@@ -69,7 +79,7 @@ PROBE = """
 def first_visit_bytes(url, site, wait_ready):
     site.sent, site.requests = 0, []
     with Browser() as browser:
-        browser.screen(582, 443)
+        browser.screen(*SCREEN)
         browser.open(url, ready=wait_ready)
         if wait_ready:
             browser.wait_for("navigator.serviceWorker.controller !== null", timeout=20)
@@ -120,7 +130,7 @@ def main():
             print(f"  {name:34} {size / 1024:6.1f} KiB x{page_files.count(name)}")
 
         with Browser() as browser:
-            browser.screen(582, 443)
+            browser.screen(*SCREEN)
             browser.send("Network.setCacheDisabled", cacheDisabled=True)
             browser.send("Network.setBypassServiceWorker", bypass=True)
             browser.send("Page.addScriptToEvaluateOnNewDocument", source=PROBE)
@@ -131,10 +141,10 @@ def main():
                 both, board = timed_load(browser, page, True)
                 ready.append(both)
                 drawn.append(board)
-                clicks.append(click_to_frame(browser, 153, 108))
+                clicks.append(click_to_frame(browser, *CARD))
                 board, _ = timed_load(browser, floor, False)
                 floor_drawn.append(board)
-                floor_clicks.append(click_to_frame(browser, 153, 108))
+                floor_clicks.append(click_to_frame(browser, *CARD))
         site.stop()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
