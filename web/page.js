@@ -88,7 +88,6 @@
         clearInterval(id);
       }
       timers.clear();
-      frm.classList.add('ended');
     },
     announce(text) {
       announcer.textContent = text;
@@ -115,7 +114,6 @@
 
   function deal() {
     ended = false;
-    frm.classList.remove('ended');
     cards.forEach((card, i) => {
       card.hidden = false;
       showPicture(card.firstElementChild, back);
