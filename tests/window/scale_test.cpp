@@ -1,9 +1,9 @@
-// The window on screens of 1x, 1.25x, 1.5x and 2x device pixels per pixel (the offscreen platform
-// is given one screen of each, see screens.json): the same layout everywhere, and pictures drawn
-// for the screen rather than blown up from their ordinary drawing.
+// The window on a screen of QT_SCALE_FACTOR device pixels per pixel (ctest runs this program once
+// for each of 1x, 1.25x, 1.5x and 2x; the scale is set before the application starts, as a player
+// sets it): the same layout everywhere, and pictures drawn for the screen rather than blown up
+// from their ordinary drawing.
 #include <QApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QWindow>
 #include <QtTest>
 #include <cmath>
@@ -69,18 +69,10 @@ class ScaleTest : public QObject {
   private:
     std::unique_ptr<FrmVesk> frm;
 
-    // Deals the cards in order (position p holds face value p) on the screen named `screen`.
-    void open(const QString& screenName) {
-        QScreen* screen = nullptr;
-        for (QScreen* s : QGuiApplication::screens()) {
-            if (s->name() == screenName) {
-                screen = s;
-            }
-        }
-        QVERIFY2(screen, qPrintable("no screen " + screenName));
+    // Deals the cards in order (position p holds face value p).
+    void open() {
         frm = std::make_unique<FrmVesk>([] { return 0.0f; });
-        frm->setScreen(screen);
-        frm->move(screen->geometry().topLeft() + QPoint(20, 20));
+        frm->move(20, 20);
         frm->start();
         QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
     }
@@ -121,19 +113,12 @@ class ScaleTest : public QObject {
   private slots:
     void cleanup() { frm.reset(); }
 
-    void scales_data() {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<qreal>("ratio");
-        QTest::newRow("1x") << "1x" << 1.0;
-        QTest::newRow("1.25x") << "1.25x" << 1.25;
-        QTest::newRow("1.5x") << "1.5x" << 1.5;
-        QTest::newRow("2x") << "2x" << 2.0;
-    }
-
     void scales() {
-        QFETCH(QString, screen);
-        QFETCH(qreal, ratio);
-        open(screen);
+        bool given = false;
+        const qreal ratio = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&given);
+        QVERIFY2(given && ratio >= 1, "QT_SCALE_FACTOR names no scale");
+        const QString screen = QString::number(ratio) + 'x';
+        open();
         QCOMPARE(frm->devicePixelRatioF(), ratio);
 
         // The window keeps its size in pixels of the desktop, and every element its place.
