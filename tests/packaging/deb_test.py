@@ -32,6 +32,16 @@ ACCEPTED_LINTIAN_TAGS = {
     # None at present: lintian -I --pedantic reports nothing on the packages.
 }
 
+# appstreamcli's informational (I:) and pedantic (P:) remarks on the metainfo that are accepted,
+# each with the reason; errors and warnings never are. The metainfo names its developer in
+# <developer_name>, which Debian 12's AppStream 0.16 reads and which AppStream 1.0 (Debian 13)
+# still reads but calls deprecated; 0.16 does not know 1.0's <developer> and reports it as an
+# unknown tag. So software centres on both releases show the developer's name.
+ACCEPTED_APPSTREAM_REMARKS = {
+    "developer-name-tag-deprecated",  # AppStream 1.0
+    "developer-info-missing",  # AppStream 1.0: no <developer> element
+}
+
 # Texts the game shows; the manual pages quote them exactly.
 GAME_TEXTS = ("リタイヤ", "おつかれさま", "だめねぇ...")
 
@@ -63,6 +73,15 @@ def control_fields(deb):
         elif key:
             fields[key] += "\n" + line
     return fields
+
+
+def owner_of(library):
+    """The installed package that holds the shared library `library` (a file name)."""
+    for line in run("dpkg-query", "-S", f"*/{library}").stdout.splitlines():
+        package, path = line.split(": ", 1)
+        if os.path.basename(path) == library:
+            return package.split(":")[0]
+    raise AssertionError(f"no installed package holds {library}")
 
 
 def relations(field):
@@ -149,9 +168,13 @@ class DebPackageTest(unittest.TestCase):
 
     def test_depends_on_the_qt_runtime_and_a_japanese_gothic_and_recommends_wayland(self):
         depends = relations(self.control.get("Depends", ""))
-        for package in ("libqt6core6", "libqt6gui6", "libqt6widgets6"):
+        # The Qt runtime of the release the package was built on, by its name there (Debian 13
+        # renamed Qt Core for 64-bit time: libqt6core6t64).
+        for library, package in (("libQt6Core.so.6", "libqt6core6"), ("libQt6Gui.so.6", "libqt6gui6"),
+                                 ("libQt6Widgets.so.6", "libqt6widgets6")):
             with self.subTest(package=package):
-                self.assertIn({package}, depends)
+                self.assertIn(owner_of(library), {package, package + "t64"})
+                self.assertIn({owner_of(library)}, depends)
         self.assertIn({"fonts-ipafont-gothic", "fonts-japanese-gothic"}, depends)
         self.assertNotIn("qt6-qpa-plugins", set().union(*depends),
                          "holds only the VNC and touch plugins; the X11 one is in libqt6gui6")
@@ -223,7 +246,14 @@ class DebPackageTest(unittest.TestCase):
         self.assertLessEqual(REQUIRED_ICON_SIZES, sizes)
 
     def test_metainfo_is_valid_and_matches_the_desktop_entry(self):
-        run("appstreamcli", "validate", "--no-net", "--strict", self.metainfo_file)
+        done = subprocess.run(["appstreamcli", "validate", "--no-net",
+                               self.metainfo_file], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        remarks = re.findall(r"^([EWIP]): [^:]+:[^:]*: (\S+)", done.stdout, flags=re.MULTILINE)
+        for kind, tag in remarks:
+            with self.subTest(remark=tag):
+                self.assertIn(kind, "IP", "errors and warnings are never accepted")
+                self.assertIn(tag, ACCEPTED_APPSTREAM_REMARKS)
         component = ET.parse(self.metainfo_file).getroot()
         self.assertEqual(component.get("type"), "desktop-application")
         self.assertEqual(component.findtext("id"), self.app_id)

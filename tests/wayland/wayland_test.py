@@ -175,8 +175,10 @@ class Session:
         self.reader.start()
 
     def _read(self):
+        # The log names an object interface@id (Debian 12's libwayland) or interface#id
+        # (Debian 13's): kept in the first form.
         for line in self.game.stderr:
-            self.lines.append(line.rstrip("\n"))
+            self.lines.append(re.sub(r"\b(\w+)#(\d+)", r"\1@\2", line.rstrip("\n")))
 
     def log(self, name):
         with open(os.path.join(self.dir, name), errors="replace") as f:
@@ -193,6 +195,17 @@ class Session:
             if m:
                 found.append(m.groups())
         return found
+
+    def attached_sizes(self):
+        """The size of each buffer the client attached to a surface, in order."""
+        sizes, attached = {}, []
+        for made, width, height, used in self.requests(
+                r"create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+)|attach\(wl_buffer@(\d+)"):
+            if made:
+                sizes[made] = (int(width), int(height))
+            else:
+                attached.append(sizes[used])
+        return attached
 
     def wait_for(self, what, pattern, seconds=20):
         deadline = time.time() + seconds
@@ -263,12 +276,6 @@ class WaylandTest(unittest.TestCase):
             self.assertEqual(s.requests(r"xdg_toplevel@\d+\.set_title\(\"(.*)\"\)")[-1], (TITLE,))
             self.assertEqual(s.requests(r"xdg_toplevel@\d+\.set_app_id\(\"(.*)\"\)")[-1],
                              ("io.github.vesk.Vesk",))
-            # Fixed size: the compositor is told a minimum equal to the maximum, the client area.
-            mins = s.requests(r"xdg_toplevel@\d+\.set_min_size\((\d+), (\d+)\)")
-            maxs = s.requests(r"xdg_toplevel@\d+\.set_max_size\((\d+), (\d+)\)")
-            self.assertTrue(mins and maxs, "no size limits reached the compositor")
-            self.assertEqual(mins[-1], (str(CLIENT_W), str(CLIENT_H)))
-            self.assertEqual(maxs[-1], mins[-1])
             self.assertEqual(s.requests(r"xdg_toplevel@\d+\.(set_maximized|set_fullscreen)\(\)"), [])
 
             # Buffers at the output's scale, the window geometry in desktop pixels.
@@ -282,6 +289,15 @@ class WaylandTest(unittest.TestCase):
             self.assertGreaterEqual(gh, CLIENT_H)
             buffers = s.requests(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), \d+, \d+\)")
             self.assertEqual(set(buffers), {(str(gw * scale), str(gh * scale))})
+            # Fixed size: the compositor is told a minimum equal to the maximum. Qt 6.4 gives the
+            # client area; Qt 6.8 the window geometry around it, its own title bar and borders
+            # included, which is how xdg-shell measures the limits. Either way the one size the
+            # window has.
+            mins = s.requests(r"xdg_toplevel@\d+\.set_min_size\((\d+), (\d+)\)")
+            maxs = s.requests(r"xdg_toplevel@\d+\.set_max_size\((\d+), (\d+)\)")
+            self.assertTrue(mins and maxs, "no size limits reached the compositor")
+            self.assertIn(tuple(map(int, mins[-1])), {(CLIENT_W, CLIENT_H), (gw, gh)})
+            self.assertEqual(maxs[-1], mins[-1])
 
             # What weston shows: the client area in the window's pink, the game's size in desktop pixels at
             # the output's scale, and the retire button's face plain yellow.
@@ -294,19 +310,25 @@ class WaylandTest(unittest.TestCase):
             self.assertEqual(pixel(*button), YELLOW)
 
             # The compositor maximises the window (as a desktop's own title bar or a keyboard
-            # shortcut would): the window turns the state back and keeps its size. Weston never
-            # sent this configure, so the client's acknowledgement of it is held back.
+            # shortcut would): the window turns the state back, and once the compositor has
+            # answered that, it has its own size again. Qt 6.4 keeps its size throughout; Qt 6.8
+            # takes the maximised size until the answer, as xdg-shell bids. Weston never sent
+            # these configures, so the client's acknowledgements of them are held back.
             surface = int(s.requests(r"get_xdg_surface\(new id xdg_surface@(\d+)")[0][0])
-            serial = 0x7FFF0001
-            s.proxy.drop_request(surface, 4, serial)  # xdg_surface.ack_configure(serial)
+            maximised, restored = 0x7FFF0001, 0x7FFF0002
+            for serial in (maximised, restored):
+                s.proxy.drop_request(surface, 4, serial)  # xdg_surface.ack_configure(serial)
             s.proxy.add_event(struct.pack("<IIiiII", toplevel, (24 << 16) | 0, 640, 480, 4, 1)
-                              + struct.pack("<III", surface, (12 << 16) | 0, serial))
+                              + struct.pack("<III", surface, (12 << 16) | 0, maximised))
             s.wait_for("turned the maximised state back", r"xdg_toplevel@\d+\.(unset_maximized)\(\)")
+            # The compositor's answer: no state, and a size of 0 x 0 (the client's own choice).
+            s.proxy.add_event(struct.pack("<IIiiI", toplevel, (20 << 16) | 0, 0, 0, 0)
+                              + struct.pack("<III", surface, (12 << 16) | 0, restored))
             time.sleep(1.0)
             geometry_after = s.requests(r"xdg_surface@\d+\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)")
-            self.assertEqual(set(geometry_after), set(geometry), "the window geometry changed")
-            sizes = set(s.requests(r"create_buffer\(new id wl_buffer@\d+, \d+, (\d+), (\d+), \d+, \d+\)"))
-            self.assertEqual(sizes, {(str(gw * scale), str(gh * scale))}, "a buffer of another size")
+            self.assertEqual(geometry_after[-1], geometry[0], "the window kept another size")
+            self.assertEqual(s.attached_sizes()[-1], (gw * scale, gh * scale),
+                             "the last frame is of another size")
             width, height, pixel = s.screenshot()
             left, top, right, bottom = bounding_box(width, height, pixel, PINK, 4)
             self.assertEqual((right - left + 1, bottom - top + 1), (CLIENT_W * scale, CLIENT_H * scale))
