@@ -1,13 +1,13 @@
 #include "play.h"
 
-#include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "colour_memory.h"
 #include "programs.h"
-#include "screen_board.h"
 
 namespace bench {
 
@@ -18,11 +18,6 @@ using vesk::screen::ColourMemory;
 const double kFlipBackMs = static_cast<double>(oracle::kFlipBackDelay.count());
 const double kRemovalMs = static_cast<double>(oracle::kRemovalDelay.count());
 
-// The face's background colour in `card`, a grab of one card place.
-Rgb faceColourOf(const Image& card) {
-    return vesk::screen::faceColour(card, Rect{0, 0, card.width, card.height});
-}
-
 // One game of vesk, played like a player with a perfect memory who tells pairs by their colour
 // and sometimes misses on purpose until enough misses have been measured.
 class TimedGame {
@@ -31,10 +26,10 @@ class TimedGame {
         : x_(x), o_(o), results_(results), wantMisses_(wantMisses) {}
 
     void play(const std::vector<std::string>& env) {
-        Started started = startGameOnScreen(x_, o_, o_.vesk, env, 1, back_);
-        for (int p = 0; p < oracle::kCards; ++p) {
-            rect_[static_cast<std::size_t>(p)] = onScreen(oracle::kCardRects[p], started.origin);
-        }
+        Image back;
+        Started started = startGameOnScreen(x_, o_, o_.vesk, env, 1, back);
+        turns_.emplace(x_, started.window.window, std::move(back), 1, turnOptions(o_),
+                       &started.process);
         while (pairsLeft_ > 0) {
             turn();
             sleepFor(milliseconds(60));
@@ -42,77 +37,47 @@ class TimedGame {
         // The last pair brings up the closing message box; the game is done with.
         results_.peakAfter.push_back(peakMiB(started.process));
         keepSmaps(o_, started.process.pid(), "game-Vesk");
+        turns_.reset();
         endGame(started);
         sleepFor(milliseconds(100));
     }
 
   private:
-    const Rect& card(int pos) const { return rect_[static_cast<std::size_t>(pos)]; }
-
-    // The first pick of a turn: returns its face colour.
-    Rgb pickFirst(int a) {
-        const Clock::time_point clicked = clickAt(x_, card(a));
-        Image face;
-        const Clock::time_point shown = pollUntil(
-            x_, {card(a)}, o_,
-            [&](const std::vector<Image>& s) {
-                face = s[0];
-                return !(s[0] == back_);
-            },
-            "a first pick's face");
-        results_.response.push_back(msBetween(clicked, shown));
+    // A pick: records the click's response; returns its face colour.
+    Rgb pick(int pos) {
+        const vesk::driver::Pick p = turns_->pick(pos);
+        const double response = msBetween(p.clickedAt, p.shown.estimate());
+        results_.response.push_back(response);
         if (clicks_++ == 0) {
-            results_.first.push_back(msBetween(clicked, shown));
+            results_.first.push_back(response);
         }
-        return faceColourOf(face);
+        return p.colour;
     }
 
     // The second pick: records the response and the delay; returns whether it was a pair and
     // the face colour of `b` (meaningful on a miss only, when no reveal covers it).
     std::pair<bool, Rgb> pickSecond(int a, int b) {
-        const std::vector<Rect> both = {card(a), card(b)};
-        const Clock::time_point clicked = clickAt(x_, card(b));
-        Image face;
-        Clock::time_point lastRead = clicked;
-        const Clock::time_point shown = pollUntil(
-            x_, {both[1]}, o_,
-            [&](const std::vector<Image>& s) {
-                face = s[0];
-                return !(s[0] == back_);
-            },
-            "a second pick's face");
-        results_.response.push_back(msBetween(clicked, shown));
+        const vesk::driver::Pick p = turns_->pick(b);
+        const double response = msBetween(p.clickedAt, p.shown.estimate());
+        results_.response.push_back(response);
         ++clicks_;
         if (pairsLeft_ == 1) {
             // The last two cards: their removal brings up the closing message box, which
             // shares the paint, so it is not timed.
-            return {true, faceColourOf(face)};
+            return {true, p.colour};
         }
-
-        bool pair = false;
-        int reads = 0;
-        const Clock::time_point settled = pollUntil(
-            x_, both, o_,
-            [&](const std::vector<Image>& s) {
-                const Clock::time_point now = Clock::now();
-                if (reads++ > 0) {
-                    results_.pollPeriod.push_back(msBetween(lastRead, now));
-                }
-                lastRead = now;
-                if (s[0] == back_ && s[1] == back_) {
-                    return true;
-                }
-                pair = s[0].uniform(vesk::oracle::kPink) && s[1].uniform(vesk::oracle::kPink);
-                return pair;
-            },
-            "the turn settle");
-        const double after = msBetween(clicked, settled);
+        const vesk::driver::Settled settled = turns_->settle(a, b);
+        for (const Clock::duration gap : settled.readGaps) {
+            results_.pollPeriod.push_back(std::chrono::duration<double, std::milli>(gap).count());
+        }
+        const double after = msBetween(p.clickedAt, settled.at.estimate());
+        const bool pair = settled.outcome == vesk::driver::Outcome::Paired;
         if (pair) {
             results_.removal.push_back(after - kRemovalMs);
         } else {
             results_.flipBack.push_back(after - kFlipBackMs);
         }
-        return {pair, faceColourOf(face)};
+        return {pair, p.colour};
     }
 
     void turn() {
@@ -140,7 +105,7 @@ class TimedGame {
             // Two cards never seen: the second is chosen once the first has been seen.
             b = colours_.seen(a) ? picks.second : -1;
         }
-        colours_.see(a, pickFirst(a));
+        colours_.see(a, pick(a));
         if (b < 0) {
             b = colours_.next(onBoard_, a).first;
         }
@@ -161,10 +126,9 @@ class TimedGame {
     const Options& o_;
     PlayResults& results_;
     int wantMisses_;
-    std::array<Rect, oracle::kCards> rect_{};
+    std::optional<vesk::driver::Turns> turns_;
     ColourMemory colours_;
     std::uint16_t onBoard_ = (1u << oracle::kCards) - 1;
-    Image back_;
     int pairsLeft_ = 5;
     int deliberateMisses_ = 0;
     int clicks_ = 0;

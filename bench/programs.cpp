@@ -18,6 +18,9 @@ std::vector<std::string> childEnvironment(const std::string& display,
 
 namespace {
 
+// What a wait that runs out keeps of the screen, for a look.
+const char* const kLastReadFiles = "vesk-bench-region";
+
 std::string logOf(const Options& o) {
     return o.childLog.empty() ? "/dev/null" : o.childLog;
 }
@@ -88,10 +91,23 @@ void keepSmaps(const Options& o, pid_t pid, const std::string& label) {
     }
 }
 
-Clock::time_point clickAt(Display& x, const Rect& r) {
-    x.moveMouse(x.root(), r.centreX(), r.centreY());
-    sleepFor(milliseconds(30));  // as a player's pointer comes to rest before the press
-    return x.clickHere(1);
+Clock::time_point pollUntil(Display& x, const std::vector<Rect>& regions, const Options& o,
+                            const vesk::xdriver::RegionsDone& done, const char* what) {
+    vesk::xdriver::Watch how;
+    how.interval = std::chrono::microseconds(o.pollUs);
+    how.timeout = kScreenTimeout;
+    how.keepLastReadAs = kLastReadFiles;
+    return vesk::xdriver::watchRegions(x, x.root(), regions, how, done, what).estimate();
+}
+
+vesk::driver::TurnOptions turnOptions(const Options& o) {
+    vesk::driver::TurnOptions turns;
+    turns.poll = std::chrono::microseconds(o.pollUs);
+    turns.faceTimeout = kScreenTimeout;
+    turns.settleTimeout = kScreenTimeout;
+    turns.pointerRest = milliseconds(30);  // as a player's pointer comes to rest before the press
+    turns.keepLastReadAs = kLastReadFiles;
+    return turns;
 }
 
 }  // namespace bench

@@ -13,6 +13,8 @@
 #include "child_process.h"
 #include "options.h"
 #include "oracle.h"
+#include "screen_watch.h"
+#include "turns.h"
 #include "xdriver.h"
 
 namespace bench {
@@ -77,40 +79,14 @@ double peakMiB(const Process& p);
 // went.
 void keepSmaps(const Options& o, pid_t pid, const std::string& label);
 
-// Clicks the middle of `r` on the screen and returns the click's instant.
-Clock::time_point clickAt(Display& x, const Rect& r);
-
-// Reads the regions every poll interval until `done` holds for what was read; returns when that
-// became true, estimated half-way between this read and the previous one. Throws, keeping the
-// last read as vesk-bench-region<n>.ppm, when the screen never shows `what`.
-template <typename Done>
+// Reads the regions of the screen every poll interval until `done` holds for what was read; returns
+// when that became true, estimated half-way between this read and the previous one. Throws,
+// keeping the last read as vesk-bench-region<n>.ppm, when the screen never shows `what`.
 Clock::time_point pollUntil(Display& x, const std::vector<Rect>& regions, const Options& o,
-                            Done done, const char* what) {
-    const auto deadline = Clock::now() + kScreenTimeout;
-    Clock::time_point previous = Clock::now();
-    for (;;) {
-        std::vector<Image> shots;
-        for (const Rect& r : regions) {
-            shots.push_back(x.grab(x.root(), r.x, r.y, r.w, r.h));
-        }
-        const Clock::time_point read = Clock::now();
-        if (done(shots)) {
-            return previous + (read - previous) / 2;
-        }
-        if (read > deadline) {
-            std::string files;
-            for (std::size_t i = 0; i < shots.size(); ++i) {
-                const std::string file = "vesk-bench-region" + std::to_string(i) + ".ppm";
-                if (vesk::xdriver::writePpm(shots[i], file)) {
-                    files += " " + file;
-                }
-            }
-            throw std::runtime_error(std::string("the screen never showed ") + what +
-                                     " (last read:" + files + ")");
-        }
-        previous = read;
-        sleepFor(std::chrono::microseconds(o.pollUs));
-    }
-}
+                            const vesk::xdriver::RegionsDone& done, const char* what);
+
+// How the benchmark plays a turn: polled as the screen above, with its timeouts, the pointer at
+// rest before each press.
+vesk::driver::TurnOptions turnOptions(const Options& o);
 
 }  // namespace bench

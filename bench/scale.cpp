@@ -2,19 +2,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "colour_memory.h"
 #include "programs.h"
-#include "screen_board.h"
 
 namespace bench {
 
 namespace {
 
 // Starts `program` with QT_SCALE_FACTOR=`factor`, turns the cards up two by two in order (each
-// turn left to its delay), then finds a pair it has seen; reads VmHWM after each stage. The
-// oracle's places scale with the factor; faces are told apart by their colour, which does not
-// depend on it.
+// turn left to its delay until it is carried out), then finds a pair it has seen; reads VmHWM
+// after each stage. The oracle's places scale with the factor; faces are told apart by their
+// colour, which does not depend on it.
 ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int factor,
                    std::vector<std::string> env) {
     env.push_back("QT_SCALE_FACTOR=" + std::to_string(factor));
@@ -26,27 +26,8 @@ ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int
         throw std::runtime_error("at scale " + std::to_string(factor) + " the window is " +
                                  std::to_string(size.width) + "x" + std::to_string(size.height));
     }
-    std::array<Rect, oracle::kCards> cards;
-    for (int p = 0; p < oracle::kCards; ++p) {
-        cards[static_cast<std::size_t>(p)] =
-            onScreen(oracle::kCardRects[p].scaled(factor), started.origin);
-    }
-    const auto card = [&](int p) { return cards[static_cast<std::size_t>(p)]; };
-    // Clicks card `p` and returns its face's colour once it no longer shows the back.
-    const auto turnUp = [&](int p) {
-        clickAt(x, card(p));
-        Image face;
-        pollUntil(
-            x, {card(p)}, o,
-            [&](const std::vector<Image>& s) {
-                face = s[0];
-                return !(s[0] == back);
-            },
-            "a face at scale");
-        return vesk::screen::faceColour(face, Rect{0, 0, face.width, face.height});
-    };
-    // Longer than the removal's delay: the turn is carried out.
-    const auto settle = [] { sleepFor(oracle::kRemovalDelay + milliseconds(300)); };
+    vesk::driver::Turns turns(x, started.window.window, std::move(back), factor, turnOptions(o),
+                              &started.process);
 
     ScaleRun run;
     sleepFor(milliseconds(o.settleMs));
@@ -55,11 +36,9 @@ ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int
     vesk::screen::ColourMemory colours;
     std::uint16_t onBoard = (1u << oracle::kCards) - 1;
     for (int p = 0; p + 1 < oracle::kCards; p += 2) {
-        colours.see(p, turnUp(p));
-        const vesk::xdriver::Rgb second = turnUp(p + 1);
-        settle();
-        const Rect r = card(p);
-        if (x.grab(x.root(), r.x, r.y, r.w, r.h).uniform(vesk::oracle::kPink)) {
+        colours.see(p, turns.pick(p).colour);
+        const vesk::xdriver::Rgb second = turns.pick(p + 1).colour;
+        if (turns.settle(p, p + 1).outcome == vesk::driver::Outcome::Paired) {
             onBoard &= static_cast<std::uint16_t>(~(3u << p));  // found by chance: removed
         } else {
             colours.see(p + 1, second);
@@ -69,9 +48,9 @@ ScaleRun scaleOnce(Display& x, const Options& o, const std::string& program, int
 
     const auto pair = colours.next(onBoard, -1);
     if (pair.second >= 0) {
-        turnUp(pair.first);
-        turnUp(pair.second);
-        settle();
+        turns.pick(pair.first);
+        turns.pick(pair.second);
+        turns.settle(pair.first, pair.second);
     }
     // Without a pair left, every pair was found by chance above and shown large already.
     run.revealed = peakMiB(started.process);

@@ -9,7 +9,6 @@ through XTest (xdotool) alone; the mouse test clicks through XTest as well.
 Usage: a11y_test.py VESK VESK_NEXT_PICKS [unittest options]
 """
 
-import os
 import re
 import subprocess
 import sys
@@ -18,6 +17,7 @@ import unittest
 
 import pyatspi
 from gi.repository import GLib
+from vesk_testlib.game import Game
 from vesk_testlib.oracle import CARDS, REMOVAL_MS, RETIRE_CAPTION, RING, TITLE, WORDS
 
 VESK = NEXT_PICKS = None
@@ -73,8 +73,7 @@ class Vesk:
         self.heard = []
         self._listener = self._on_showing
         pyatspi.Registry.registerEventListener(self._listener, "object:state-changed:showing")
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.proc = subprocess.Popen([VESK], env=env)
+        self.program = Game(VESK, extra={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         self.app = wait_for("the program on the accessibility bus", self._find_app, 20)
         self.frame = wait_for("the window " + TITLE, lambda: self._child(self.app, TITLE))
         self.cards = {}
@@ -87,7 +86,7 @@ class Vesk:
     def _find_app(self):
         for app in pyatspi.Registry.getDesktop(0):
             try:
-                if app is not None and app.get_process_id() == self.proc.pid:
+                if app is not None and app.get_process_id() == self.program.pid:
                     return app
             except Exception:  # an application that went away meanwhile
                 continue
@@ -106,9 +105,7 @@ class Vesk:
 
     def close(self):
         pyatspi.Registry.deregisterEventListener(self._listener, "object:state-changed:showing")
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
+        self.program.close()
 
     def label(self, prefix):
         """The text of the label whose name starts with `prefix`, read through its Text."""
@@ -159,7 +156,11 @@ class Vesk:
         return None
 
     def exit_status(self, timeout=10):
-        return self.proc.wait(timeout)
+        return self.program.wait(timeout)
+
+    def focus_window(self):
+        """Gives its X window the keyboard, as a window manager does with a new window."""
+        xdotool("windowfocus", "--sync", self.program.x_window(TITLE))
 
 
 class Player:
@@ -279,10 +280,7 @@ class KeyboardGameTest(unittest.TestCase):
     def setUp(self):
         self.game = Vesk()
         self.addCleanup(self.game.close)
-        window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.game.proc.pid),
-                                 "--name", f"^{TITLE}$"], check=True, capture_output=True,
-                                text=True).stdout.split()[0]
-        xdotool("windowfocus", "--sync", window)
+        self.game.focus_window()
         wait_for("the button's focus", lambda: self.game.focused() == 0)
 
     def move_focus(self, number):
@@ -339,9 +337,7 @@ class MousePlayerTest(unittest.TestCase):
     def test_focus_stays_on_the_button_after_mouse_picks_and_space_retires(self):
         game = Vesk()
         self.addCleanup(game.close)
-        window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(game.proc.pid),
-                                 "--name", f"^{TITLE}$"], check=True, capture_output=True,
-                                text=True).stdout.split()[0]
+        window = game.program.x_window(TITLE)
         xdotool("windowfocus", "--sync", window)
         wait_for("the button's focus", lambda: game.focused() == 0)
         # Cards 1 and 2 (left, top of the ring), clicked at their middles through XTest.

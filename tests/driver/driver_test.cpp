@@ -1,7 +1,7 @@
 // The driver's own faults that the end-to-end tests would only show as a slow or puzzling failure:
 // a program dying at start must be reported at once and with its signal, the environment and log
-// given to a program must be the ones it gets, and the memory of a finished program must be its
-// own. Runs under vesk_with_xvfb.
+// given to a program must be the ones it gets, the memory of a finished program must be its own,
+// and a watch of the screen must tell when a change came. Runs under vesk_with_xvfb.
 //
 // Usage: vesk_driver_tests [gtest options] <path to crash_at_start>
 
@@ -14,8 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include <X11/Xlib.h>
+
+#include <filesystem>
+
 #include "child_process.h"
 #include "player.h"
+#include "screen_watch.h"
 #include "xdriver.h"
 
 namespace {
@@ -23,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace vesk::xdriver;
 using namespace vesk::process;
+using vesk::xdriver::Display;  // not Xlib's
 
 std::string crashingProgram;
 
@@ -124,6 +130,63 @@ TEST(Driver, AGrabOfTheScreenReadsItsPixels) {
     EXPECT_EQ(screen.pixels.size(), 300u * 200u);
     EXPECT_TRUE(screen.uniform(Rgb{0, 0, 0}));
     EXPECT_THROW(x.grab(x.root(), 0, 0, 5000, 10), std::runtime_error);
+}
+
+// The benchmark times the game by this watch, and the turns wait by it: the change must be placed
+// between the read that did not show it and the one that did, and a watch that never sees it
+// must give up naming what it waited for, with its last read kept for a look.
+TEST(Driver, AWatchPlacesAChangeBetweenTwoReadsAndGivesUpWithItsLastRead) {
+    Display x;
+    const vesk::oracle::Rect square{40, 40, 20, 20};
+    const auto fill = [&](unsigned long pixel) {
+        const int screen = DefaultScreen(x.raw());
+        XSetForeground(x.raw(), DefaultGC(x.raw(), screen), pixel);
+        XFillRectangle(x.raw(), x.root(), DefaultGC(x.raw(), screen), square.x, square.y,
+                       static_cast<unsigned>(square.w), static_cast<unsigned>(square.h));
+        XSync(x.raw(), False);
+    };
+    Watch how;
+    how.interval = std::chrono::microseconds(2000);
+    how.timeout = 5s;
+    int reads = 0;
+    Clock::time_point drawnAt;
+    const Seen seen = watchRegions(
+        x, x.root(), {square}, how,
+        [&](const std::vector<Image>& shots) {
+            ++reads;
+            if (!shots[0].uniform(Rgb{0, 0, 0})) {
+                return true;
+            }
+            if (reads == 3) {
+                fill(WhitePixel(x.raw(), DefaultScreen(x.raw())));
+                drawnAt = Clock::now();
+            }
+            return false;
+        },
+        "a white square");
+    fill(BlackPixel(x.raw(), DefaultScreen(x.raw())));
+    EXPECT_EQ(reads, 4) << "the read after the square was drawn did not see it";
+    EXPECT_LT(seen.before, drawnAt);
+    EXPECT_GT(seen.at, drawnAt);
+    EXPECT_GT(seen.estimate(), seen.before);
+    EXPECT_LT(seen.estimate(), seen.at);
+
+    const std::string dir = testing::TempDir() + "vesk-watch-test";
+    std::filesystem::create_directories(dir);
+    how.timeout = 50ms;
+    how.keepLastReadAs = dir + "/region";
+    try {
+        watchRegions(
+            x, x.root(), {square}, how, [](const std::vector<Image>&) { return false; },
+            "a square that never comes");
+        FAIL() << "a watch that never saw what it waited for returned";
+    } catch (const WatchTimeout& e) {
+        EXPECT_NE(std::string(e.what()).find("a square that never comes"), std::string::npos)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find(dir + "/region0.ppm"), std::string::npos) << e.what();
+        EXPECT_TRUE(std::filesystem::exists(dir + "/region0.ppm"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // --- The player with a perfect memory ----------------------------------------------------------

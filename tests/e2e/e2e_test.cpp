@@ -26,6 +26,7 @@
 #include "game_start.h"
 #include "oracle.h"
 #include "screen_board.h"
+#include "turns.h"
 #include "xdriver.h"
 #include "xvfb.h"
 
@@ -99,6 +100,12 @@ struct Screen {
     std::string describe() const { return board.describe(); }
 };
 
+// A card picked, and the screen read once its face was up.
+struct Picked {
+    vesk::driver::Pick pick;
+    Screen screen;
+};
+
 // --- The fixture: one program under test per test ----------------------------------------------
 
 class VeskE2E : public ::testing::Test {
@@ -109,6 +116,8 @@ class VeskE2E : public ::testing::Test {
         vesk::driver::StartedGame started = vesk::driver::startGame(*x_, veskPath);
         vesk_.emplace(std::move(started.process));
         window_ = started.window.window;
+        turns_.emplace(*x_, window_, std::move(started.back), 1, vesk::driver::TurnOptions{},
+                       &*vesk_);
         // What a window manager does with a newly mapped window: give it the keyboard.
         x_->focus(window_);
         // The ten places show one picture: it must be the back.
@@ -148,76 +157,88 @@ class VeskE2E : public ::testing::Test {
         }
     }
 
-    // Clicks the middle of card `pos`. Two presses on one spot in quick succession would make a
-    // double click, which a player does not mean as two picks: such a click waits a little.
-    Clock::time_point clickCard(int pos) {
-        if (pos == lastClicked_ && Clock::now() - lastClickAt_ < 600ms) {
-            std::this_thread::sleep_until(lastClickAt_ + 600ms);
+    // Clicks card `pos` and waits until it shows a face; the pick, and the screen read then.
+    std::optional<Picked> turnUp(int pos) {
+        const auto pick = pickCard(pos);
+        if (!pick) {
+            return std::nullopt;
         }
-        const Rect& r = kCardRects[pos];
-        const auto at = Clock::now();
-        x_->click(window_, r.x + r.w / 2, r.y + r.h / 2);
-        lastClicked_ = pos;
-        lastClickAt_ = at;
-        return at;
-    }
-
-    // Clicks card `pos` and waits until it shows a face.
-    Screen turnUp(int pos) {
-        clickCard(pos);
-        const auto s =
-            waitForScreen([pos](const Screen& s) { return s.look(pos) == Look::Face; }, 3s);
-        if (!s) {
-            ADD_FAILURE() << "card " << pos
-                          << " was clicked and showed no face: " << grabScreen().describe();
-            return grabScreen();
+        Screen s = grabScreen();
+        if (s.look(pos) != Look::Face) {
+            ADD_FAILURE() << "card " << pos << " was clicked and shows no face: " << s.describe();
+            return std::nullopt;
         }
-        return *s;
+        return Picked{*pick, std::move(s)};
     }
 
     // The second pick of a turn, and what it showed: both faces up for a miss, or the pair shown
     // large over the board (which hides the cards below the reveal) for a find.
     struct ClosedTurn {
-        Clock::time_point clickedAt;
+        vesk::driver::Pick pick;
         Screen screen;
         std::optional<int> pair;  // the upper half's face value, when a pair was found
     };
     std::optional<ClosedTurn> closeTurn(int first, int second) {
-        const auto clickedAt = clickCard(second);
-        const auto s = waitForScreen(
-            [&](const Screen& s) {
-                return s.board.revealPair ||
-                       (s.look(first) == Look::Face && s.look(second) == Look::Face);
-            },
-            3s);
-        if (!s) {
-            ADD_FAILURE() << "card " << second << " was picked second and neither showed its face "
-                          << "nor a found pair: " << grabScreen().describe();
+        const auto pick = pickCard(second);
+        if (!pick) {
             return std::nullopt;
         }
-        return ClosedTurn{clickedAt, *s, s->board.revealPair};
+        Screen s = grabScreen();
+        if (!s.board.revealPair && !(s.look(first) == Look::Face && s.look(second) == Look::Face)) {
+            ADD_FAILURE() << "card " << second << " was picked second and neither showed its face "
+                          << "nor a found pair: " << s.describe();
+            return std::nullopt;
+        }
+        return ClosedTurn{*pick, s, s.board.revealPair};
     }
 
-    // Waits for a found pair to leave the board with the reveal; the screen then.
-    std::optional<Screen> waitForRemoval(int first, int second) {
-        const auto s = waitForScreen(
-            [&](const Screen& s) {
-                return s.look(first) == Look::Gone && s.look(second) == Look::Gone &&
-                       !s.board.revealShown;
-            },
-            4s);
-        if (!s) {
-            ADD_FAILURE() << "the found pair " << first << "/" << second
-                          << " did not leave the board: " << grabScreen().describe();
+    // Waits for a closed turn to be carried out as `expected`: a miss turned back, or a found
+    // pair gone from the board with its word. When the screen first showed it, and the screen
+    // read then; nullopt after a failure.
+    struct CarriedOut {
+        Clock::time_point at;
+        Screen screen;
+    };
+    std::optional<CarriedOut> carriedOut(int first, int second, vesk::driver::Outcome expected) {
+        const bool miss = expected == vesk::driver::Outcome::Missed;
+        try {
+            const vesk::driver::Settled settled = turns_->settle(first, second);
+            Screen s = grabScreen();
+            if (settled.outcome != expected) {
+                ADD_FAILURE() << (miss ? "the missed cards " : "the found pair ") << first << "/"
+                              << second << (miss ? " left the board: " : " turned back: ")
+                              << s.describe();
+                return std::nullopt;
+            }
+            if (!miss && s.board.revealShown) {
+                ADD_FAILURE() << "the found pair " << first << "/" << second
+                              << " left the board and its word stayed: " << s.describe();
+                return std::nullopt;
+            }
+            return CarriedOut{settled.at.at, std::move(s)};
+        } catch (const vesk::xdriver::WatchTimeout& e) {
+            ADD_FAILURE() << (miss ? "the missed cards never turned back"
+                                   : "the found pair did not leave the board")
+                          << " (" << e.what() << "): " << grabScreen().describe();
+            return std::nullopt;
         }
-        return s;
     }
 
     std::unique_ptr<Display> x_;
     std::optional<Process> vesk_;
     WindowId window_ = 0;
-    int lastClicked_ = -1;
-    Clock::time_point lastClickAt_;
+    std::optional<vesk::driver::Turns> turns_;
+
+  private:
+    std::optional<vesk::driver::Pick> pickCard(int pos) {
+        try {
+            return turns_->pick(pos);
+        } catch (const vesk::xdriver::WatchTimeout& e) {
+            ADD_FAILURE() << "card " << pos << " was clicked and showed no face (" << e.what()
+                          << "): " << grabScreen().describe();
+            return std::nullopt;
+        }
+    }
 };
 
 Millis since(Clock::time_point start, Clock::time_point end) {
@@ -393,20 +414,23 @@ class TurnE2E : public VeskE2E {
     std::optional<Miss> playUntilMiss() {
         for (int first = 0; first + 1 < kCards; first += 2) {
             const int second = first + 1;
-            const Screen oneUp = turnUp(first);
-            EXPECT_TRUE(looksLikePlainFace(oneUp.image, kCardRects[first]))
+            const auto oneUp = turnUp(first);
+            if (!oneUp) {
+                return std::nullopt;
+            }
+            EXPECT_TRUE(looksLikePlainFace(oneUp->screen.image, kCardRects[first]))
                 << "card " << first << " is up but is no plain-coloured face with characters";
             for (int other = first + 1; other < kCards; ++other) {
-                EXPECT_EQ(oneUp.look(other), Look::Back) << oneUp.describe();
+                EXPECT_EQ(oneUp->screen.look(other), Look::Back) << oneUp->screen.describe();
             }
             const auto turn = closeTurn(first, second);
             if (!turn) {
                 return std::nullopt;
             }
             if (!turn->pair) {
-                return Miss{first, second, turn->clickedAt, turn->screen};
+                return Miss{first, second, turn->pick.clickedAt, turn->screen};
             }
-            if (!waitForRemoval(first, second)) {
+            if (!carriedOut(first, second, vesk::driver::Outcome::Paired)) {
                 return std::nullopt;
             }
         }
@@ -432,16 +456,12 @@ TEST_F(TurnE2E, ClickedCardsTurnUpAndAMissTurnsBackAfterHalfASecond) {
     EXPECT_TRUE(near(up.at(kRevealUp.x + 4, kRevealUp.y + 4), kPink, 0))
         << "a miss shows the reveal";
 
-    const auto back = waitForScreen(
-        [&](const Screen& s) {
-            return s.look(miss->first) == Look::Back && s.look(miss->second) == Look::Back;
-        },
-        3s);
-    ASSERT_TRUE(back) << "the missed cards never turned back: " << grabScreen().describe();
+    const auto back = carriedOut(miss->first, miss->second, vesk::driver::Outcome::Missed);
+    ASSERT_TRUE(back);
     const Millis delay = since(miss->secondClickedAt, back->at);
     EXPECT_GE(delay, kFlipBackDelay - kEarlyTolerance) << "the miss turned back too early";
     EXPECT_LE(delay, kFlipBackDelay + 1500ms) << "the miss turned back far too late";
-    EXPECT_TRUE(back->board.countShown) << "the count went away";
+    EXPECT_TRUE(back->screen.board.countShown) << "the count went away";
 }
 
 TEST_F(TurnE2E, AClickDuringTheMissDelayTurnsTheMissBackAtOnce) {
@@ -455,7 +475,7 @@ TEST_F(TurnE2E, AClickDuringTheMissDelayTurnsTheMissBackAtOnce) {
     // The miss came from the first turns in order, so every card after it is still face down.
     const int third = miss->second + 1;
     ASSERT_EQ(miss->bothUp.look(third), Look::Back) << miss->bothUp.describe();
-    clickCard(third);
+    turns_->click(third);
     const auto settled = waitForScreen(
         [&](const Screen& s) {
             return s.look(miss->first) == Look::Back && s.look(miss->second) == Look::Back &&
@@ -533,9 +553,9 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
     // The player remembers colours; the faces read are kept to check them against.
     vesk::screen::ColourMemory colours;
     std::array<int, kCards> value{};
-    auto remember = [&](int pos, const Screen& s) {
-        colours.see(pos, s.board.cards[pos].background);
-        value[pos] = s.board.cards[pos].value;
+    auto remember = [&](const vesk::driver::Pick& pick, const Screen& s) {
+        colours.see(pick.pos, pick.colour);
+        value[pick.pos] = s.board.cards[pick.pos].value;
     };
     std::uint16_t onBoard = (1u << kCards) - 1;
 
@@ -547,9 +567,9 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
         // is known, else another card never seen.
         const int first = colours.next(onBoard, -1).first;
         ASSERT_GE(first, 0);
-        const Screen up = turnUp(first);
-        ASSERT_EQ(up.look(first), Look::Face);
-        remember(first, up);
+        const auto up = turnUp(first);
+        ASSERT_TRUE(up);
+        remember(up->pick, up->screen);
         const int second = colours.next(onBoard, first).first;
         ASSERT_GE(second, 0) << "a card is up and no other card is left to pick";
         const bool partnerKnown = colours.samePair(first, second);
@@ -558,19 +578,15 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
 
         if (!turn->pair) {
             // Both faces are up: the colours tell this is no pair, and so must the faces.
-            remember(second, turn->screen);
+            remember(turn->pick, turn->screen);
             EXPECT_FALSE(colours.samePair(first, second))
                 << "cards " << first << " and " << second << " share a colour and were no pair";
             EXPECT_NE(std::abs(value[first] - value[second]), 5)
                 << "the faces " << value[first] << " and " << value[second]
                 << " belong together and were not found";
-            const auto back = waitForScreen(
-                [&](const Screen& s) {
-                    return s.look(first) == Look::Back && s.look(second) == Look::Back;
-                },
-                3s);
-            ASSERT_TRUE(back) << "a miss did not turn back: " << grabScreen().describe();
-            EXPECT_GE(since(turn->clickedAt, back->at), kFlipBackDelay - kEarlyTolerance);
+            const auto back = carriedOut(first, second, vesk::driver::Outcome::Missed);
+            ASSERT_TRUE(back);
+            EXPECT_GE(since(turn->pick.clickedAt, back->at), kFlipBackDelay - kEarlyTolerance);
             continue;
         }
 
@@ -594,13 +610,13 @@ TEST_F(VeskE2E, AWholeGamePlayedByColoursEndsWithTheCongratulationBoxAndStatusZe
         if (onBoard == 0) {
             break;
         }
-        const auto removed = waitForRemoval(first, second);
+        const auto removed = carriedOut(first, second, vesk::driver::Outcome::Paired);
         ASSERT_TRUE(removed);
-        EXPECT_GE(since(turn->clickedAt, removed->at), kRemovalDelay - kEarlyTolerance)
+        EXPECT_GE(since(turn->pick.clickedAt, removed->at), kRemovalDelay - kEarlyTolerance)
             << "the pair left the board before its second was up";
         for (int pos = 0; pos < kCards; ++pos) {
             if ((onBoard & (1u << pos)) != 0) {
-                EXPECT_EQ(removed->look(pos), Look::Back) << removed->describe();
+                EXPECT_EQ(removed->screen.look(pos), Look::Back) << removed->screen.describe();
             }
         }
     }

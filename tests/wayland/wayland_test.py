@@ -28,6 +28,7 @@ import threading
 import time
 import unittest
 
+from vesk_testlib.game import Game
 from vesk_testlib.oracle import CLIENT_H, CLIENT_W, PINK, RETIRE, TITLE, YELLOW
 from vesk_testlib.pictures import read_png
 
@@ -167,18 +168,11 @@ class Session:
         time.sleep(0.3)
         self.proxy = Proxy(os.path.join(self.runtime, "vesk"), socket_path)
         self.proxy.start()
-        game_env = dict(env, WAYLAND_DISPLAY="vesk", QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
-        self.game = subprocess.Popen([VESK], env=game_env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, text=True, errors="replace")
-        self.lines = []
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-
-    def _read(self):
-        # The log names an object interface@id (Debian 12's libwayland) or interface#id
-        # (Debian 13's): kept in the first form.
-        for line in self.game.stderr:
-            self.lines.append(re.sub(r"\b(\w+)#(\d+)", r"\1@\2", line.rstrip("\n")))
+        # Its standard error carries the client's protocol log.
+        self.game = Game(VESK, environment=env, keep_errors=True,
+                         extra={"WAYLAND_DISPLAY": "vesk", "QT_QPA_PLATFORM": "wayland",
+                                "WAYLAND_DEBUG": "client"})
+        self.lines = self.game.lines
 
     def log(self, name):
         with open(os.path.join(self.dir, name), errors="replace") as f:
@@ -191,6 +185,9 @@ class Session:
         for line in list(self.lines):
             if " -> " not in line:
                 continue
+            # The log names an object interface@id (Debian 12's libwayland) or interface#id
+            # (Debian 13's): matched in the first form.
+            line = re.sub(r"\b(\w+)#(\d+)", r"\1@\2", line)
             m = re.search(pattern, line)
             if m:
                 found.append(m.groups())
@@ -212,7 +209,7 @@ class Session:
         while time.time() < deadline:
             if self.requests(pattern):
                 return
-            if self.game.poll() is not None:
+            if not self.game.running():
                 break
             time.sleep(0.05)
         raise AssertionError(f"the game never {what}; its log ends:\n" + "\n".join(self.lines[-30:]))
@@ -227,14 +224,12 @@ class Session:
         return png.width, png.height, png.pixel
 
     def close(self):
-        for p in (self.game, self.weston):
-            if p.poll() is None:
-                p.kill()
-                p.wait()
+        self.game.close()
+        if self.weston.poll() is None:
+            self.weston.kill()
+            self.weston.wait()
         self.proxy.stop = True
         self.proxy.join(timeout=5)
-        self.reader.join(timeout=5)
-        self.game.stderr.close()
         self.weston_log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -336,7 +331,7 @@ class WaylandTest(unittest.TestCase):
             # The compositor asks the window to close: the game ends, with status 0.
             s.proxy.add_event(struct.pack("<II", toplevel, (8 << 16) | 1))  # xdg_toplevel.close
             try:
-                status = s.game.wait(timeout=15)
+                status = s.game.wait(15)
             except subprocess.TimeoutExpired:
                 self.fail("the game did not end on the close request")
             self.assertEqual(status, 0, "the game's own messages:\n" + "\n".join(
