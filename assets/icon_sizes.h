@@ -28,4 +28,11 @@ inline constexpr std::array<int, 5> kPlainIconSizes{16, 32, 48, 64, 128};
 // sizes.
 inline constexpr std::array<int, 2> kWebIconSizes{192, 512};
 
+// The browser page's icon for a home screen that cuts the icon to a shape of its own (assets/
+// vesk-maskable-SIZE.png): opaque, the icon's tile inside the middle circle that every shape
+// keeps, on the board's colour. Android takes the maskable icon; an iPhone or an iPad the touch
+// icon, at the size it asks for.
+inline constexpr int kMaskableIconSize = 512;
+inline constexpr int kTouchIconSize = 180;
+
 }  // namespace vesk

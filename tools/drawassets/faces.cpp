@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -60,10 +61,16 @@ QList<Face> allFaces() {
     return faces;
 }
 
-QImage drawFace(const Face& face, const QString& fontFamily) {
-    QImage image(face.size, QImage::Format_RGB32);
-    image.fill(face.background);
+namespace {
 
+// The two characters of a face as outlines, laid out in a half of the reveal
+// (kShownWidth x kShownHeight), and the width of the pen that thickens them.
+struct Lettering {
+    std::array<QPainterPath, 2> rows;
+    double penWidth = 0;
+};
+
+Lettering letter(const Face& face, const QString& fontFamily) {
     QFont font(fontFamily);
     font.setPixelSize(100);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -76,9 +83,8 @@ QImage drawFace(const Face& face, const QString& fontFamily) {
     const QRectF cell = reference.boundingRect();
     const double scale = kCharacterHeight / cell.height();
 
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(face.size.width() / kShownWidth, face.size.height() / kShownHeight);
+    Lettering lettering;
+    lettering.penWidth = kThickening * kCharacterHeight;
     for (int row = 0; row < 2; ++row) {
         QPainterPath glyph;
         glyph.addText(0, 0, font, face.characters.mid(row, 1));
@@ -87,14 +93,73 @@ QImage drawFace(const Face& face, const QString& fontFamily) {
         place.translate(centre.x(), centre.y());
         place.scale(scale, scale);
         place.translate(-cell.center().x(), -cell.center().y());
-        const QPainterPath shape = place.map(glyph);
-        p.setPen(QPen(Qt::black, kThickening * kCharacterHeight, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        lettering.rows[size_t(row)] = place.map(glyph);
+    }
+    return lettering;
+}
+
+// SVG path data for `path`, to a tenth of a pixel of the reveal's half.
+QByteArray pathData(const QPainterPath& path) {
+    const auto number = [](double v) {
+        return QByteArray::number(std::round(v * 10) / 10, 'g', 6);
+    };
+    QByteArray d;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+            case QPainterPath::MoveToElement:
+                d += 'M';
+                break;
+            case QPainterPath::LineToElement:
+                d += 'L';
+                break;
+            case QPainterPath::CurveToElement:
+                d += 'C';
+                break;
+            case QPainterPath::CurveToDataElement:
+                d += ' ';
+                break;
+        }
+        d += number(e.x) + ' ' + number(e.y);
+    }
+    return d;
+}
+
+}  // namespace
+
+QImage drawFace(const Face& face, const QString& fontFamily) {
+    QImage image(face.size, QImage::Format_RGB32);
+    image.fill(face.background);
+    const Lettering lettering = letter(face, fontFamily);
+
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(face.size.width() / kShownWidth, face.size.height() / kShownHeight);
+    for (const QPainterPath& shape : lettering.rows) {
+        p.setPen(QPen(Qt::black, lettering.penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::black);
         p.drawPath(shape);
     }
     p.end();
     return image;
+}
+
+QByteArray faceSvg(const Face& face, const QString& fontFamily) {
+    const Lettering lettering = letter(face, fontFamily);
+    const QByteArray w = QByteArray::number(kShownWidth);
+    const QByteArray h = QByteArray::number(kShownHeight);
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+                     "\" viewBox=\"0 0 " + w + ' ' + h + "\" preserveAspectRatio=\"none\">" +
+                     "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" +
+                     face.background.name().toLatin1() + "\"/><path d=\"";
+    for (const QPainterPath& shape : lettering.rows) {
+        svg += pathData(shape);
+    }
+    const bool winding = lettering.rows[0].fillRule() == Qt::WindingFill;
+    svg += "\" fill-rule=\"" + QByteArray(winding ? "nonzero" : "evenodd") +
+           "\" stroke=\"#000\" stroke-width=\"" + QByteArray::number(lettering.penWidth, 'g', 4) +
+           "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/></svg>\n";
+    return svg;
 }
 
 // Qt's writer always halves the chroma; libjpeg is told the sampling itself here.

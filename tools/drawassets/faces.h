@@ -24,6 +24,11 @@ QList<Face> allFaces();
 // `fontFamily` must be loaded already; the characters are drawn in it, thickened by an outline.
 QImage drawFace(const Face& face, const QString& fontFamily);
 
+// The same drawing in lines, as SVG: the characters' outlines from the font, on the pair's
+// colour, laid out as in a half of the found pair's reveal and stretched, as every face is, to
+// the element that shows it. Sharp at any size; the browser page shows these.
+QByteArray faceSvg(const Face& face, const QString& fontFamily);
+
 struct Jpeg {
     QByteArray bytes;
     int quality = 0;

@@ -7,9 +7,11 @@
 // face9@2x.jpg, the 16-colour vesk.ico for Windows, the icon in full colour at the sizes of the
 // desktop's icon theme, vesk-16.png .. vesk-256.png, the sizes the window reads as plain pixels,
 // vesk-16.rgba .. vesk-128.rgba (red, green, blue and alpha bytes, rows from the top), which it
-// hands out without decoding anything (assets/icon_sizes.h has both lists), and the browser
-// page's app icon, vesk-192.png and vesk-512.png. Needs the IPA Gothic font (Debian package
-// fonts-ipafont-gothic) and runs without a display.
+// hands out without decoding anything (assets/icon_sizes.h has both lists), and what only the
+// browser page shows: its app icon, vesk-192.png and vesk-512.png, the icon for home screens that
+// cut their own shape, vesk-maskable-180.png and vesk-maskable-512.png, the faces in lines,
+// face0.svg .. face9.svg, and the back at three times the size, back@3x.png. Needs the IPA
+// Gothic font (Debian package fonts-ipafont-gothic) and runs without a display.
 
 #include <QBuffer>
 #include <QDir>
@@ -73,6 +75,14 @@ bool writeFile(const QDir& dir, const QString& name, const QByteArray& bytes,
     return true;
 }
 
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +113,11 @@ int main(int argc, char** argv) {
     ok = writeFile(out, "back@2x.bmp",
                    drawassets::encodeBmp24(drawassets::drawCardBack(back * 2))) &&
          ok;
+    // The browser page's largest back: a board filling a tablet shows the back at up to three
+    // times its size.
+    ok = writeFile(out, "back@3x.png", png(drawassets::drawCardBack(back * 3)),
+                   "for the browser page") &&
+         ok;
 
     for (const drawassets::Face& face : drawassets::allFaces()) {
         const drawassets::Jpeg jpeg = drawassets::encodeJpeg(drawassets::drawFace(face, family),
@@ -124,6 +139,9 @@ int main(int argc, char** argv) {
                            .arg(face2xSize().height())
                            .arg(kJpeg2xQuality)) &&
              ok;
+        ok = writeFile(out, QString("face%1.svg").arg(face.value),
+                       drawassets::faceSvg(face, family), "for the browser page") &&
+             ok;
     }
 
     const QImage icon = drawassets::drawIcon(32);
@@ -133,11 +151,8 @@ int main(int argc, char** argv) {
          ok;
 
     for (int size : vesk::kThemeIconSizes) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        drawassets::drawIcon(size).save(&buffer, "PNG");
-        ok = writeFile(out, QString("vesk-%1.png").arg(size), png) && ok;
+        ok =
+            writeFile(out, QString("vesk-%1.png").arg(size), png(drawassets::drawIcon(size))) && ok;
     }
     for (int size : vesk::kPlainIconSizes) {
         const QImage pixels = drawassets::drawIcon(size).convertToFormat(QImage::Format_RGBA8888);
@@ -149,11 +164,16 @@ int main(int argc, char** argv) {
         ok = writeFile(out, QString("vesk-%1.rgba").arg(size), plain) && ok;
     }
     for (int size : vesk::kWebIconSizes) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        drawassets::drawIcon(size).save(&buffer, "PNG");
-        ok = writeFile(out, QString("vesk-%1.png").arg(size), png, "for the browser page") && ok;
+        ok = writeFile(out, QString("vesk-%1.png").arg(size), png(drawassets::drawIcon(size)),
+                       "for the browser page") &&
+             ok;
+    }
+    const vesk::Rgb board = vesk::kWindowColor;
+    for (int size : {vesk::kTouchIconSize, vesk::kMaskableIconSize}) {
+        const QImage icon = drawassets::drawMaskableIcon(size, QColor(board.r, board.g, board.b));
+        ok = writeFile(out, QString("vesk-maskable-%1.png").arg(size), png(icon),
+                       "for the browser page") &&
+             ok;
     }
     return ok ? 0 : 1;
 }

@@ -223,6 +223,21 @@ QImage drawIcon(int size) {
         .convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage drawMaskableIcon(int size, QColor background) {
+    // The tile's corner, rounded by 16 % of its side, is its point furthest from the middle:
+    // (0.5 - 0.16) * sqrt(2) + 0.16 = 0.64 of the side. At 0.6 of the icon's side that is 0.385,
+    // inside the safe zone's 0.4.
+    constexpr double kTileShare = 0.6;
+    const int tile = int(std::lround(size * kTileShare));
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter p(&image);
+    const int at = (size - tile) / 2;
+    p.drawImage(at, at, drawIcon(tile));
+    p.end();
+    return image;
+}
+
 QList<QRgb> artworkColours() {
     const auto mix = [](const QColor& a, const QColor& b) {
         return qRgb((a.red() + b.red()) / 2, (a.green() + b.green()) / 2,
