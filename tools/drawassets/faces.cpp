@@ -1,6 +1,7 @@
 #include "faces.h"
 
 #include <QBuffer>
+#include <QByteArrayView>
 #include <QFont>
 #include <QImageWriter>
 #include <QPainter>
@@ -98,29 +99,48 @@ Lettering letter(const Face& face, const QString& fontFamily) {
     return lettering;
 }
 
-// SVG path data for `path`, to a tenth of a pixel of the reveal's half.
+// SVG path data for `path`, to a tenth of a pixel of the reveal's half, each point given from
+// the one before (the shorter form).
 QByteArray pathData(const QPainterPath& path) {
-    const auto number = [](double v) {
-        return QByteArray::number(std::round(v * 10) / 10, 'g', 6);
+    // A length in tenths as the shortest decimal: 5 "0.5" is ".5", -12 is "-1.2".
+    const auto number = [](long tenths) {
+        QByteArray text = tenths < 0 ? "-" : "";
+        const long size = std::labs(tenths);
+        if (size >= 10 || size == 0) {
+            text += QByteArray::number(qlonglong(size / 10));
+        }
+        if (size % 10 != 0) {
+            text += '.' + QByteArray::number(qlonglong(size % 10));
+        }
+        return text;
     };
     QByteArray d;
+    const auto add = [&d, &number](long tenths) {
+        const QByteArray text = number(tenths);
+        if (!d.isEmpty() && text[0] != '-' && QByteArrayView("mlc").indexOf(d.back()) < 0) {
+            d += ' ';
+        }
+        d += text;
+    };
+    long atX = 0;  // the current point, in tenths
+    long atY = 0;
+    long fromX = 0;  // where the element being written starts from
+    long fromY = 0;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        switch (e.type) {
-            case QPainterPath::MoveToElement:
-                d += 'M';
-                break;
-            case QPainterPath::LineToElement:
-                d += 'L';
-                break;
-            case QPainterPath::CurveToElement:
-                d += 'C';
-                break;
-            case QPainterPath::CurveToDataElement:
-                d += ' ';
-                break;
+        if (e.type != QPainterPath::CurveToDataElement) {
+            fromX = atX;
+            fromY = atY;
+            d += e.type == QPainterPath::MoveToElement   ? 'm'
+                 : e.type == QPainterPath::LineToElement ? 'l'
+                                                         : 'c';
         }
-        d += number(e.x) + ' ' + number(e.y);
+        const long x = std::lround(e.x * 10);
+        const long y = std::lround(e.y * 10);
+        add(x - fromX);
+        add(y - fromY);
+        atX = x;
+        atY = y;
     }
     return d;
 }
