@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Makes the page's font: IPA P Gothic cut down to the characters the page shows, as WOFF2.
 
-    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE
+    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE SOURCE_DIR RELEASE_DATE
+
+The font is stamped as changed at the source's time (source_date.py), not at the time it is
+saved, so that two builds of one source give the same bytes.
 
 The IPA Font License asks that a changed font, and a subset is one, carry a name without "IPA"
 and come with the licence and word of where the original is: the font is named Vesk Gothic, and
@@ -10,7 +13,10 @@ OUT_LICENCE holds that word and the licence, taken from the font package's copyr
 import sys
 
 from fontTools import subset
+from fontTools.misc.timeTools import epoch_diff
 from fontTools.ttLib import TTFont
+
+import source_date
 
 FAMILY = "Vesk Gothic"
 
@@ -35,16 +41,19 @@ def licence_text(copyright_path):
     return "\n".join(lines) + "\n"
 
 
-def main(font_path, texts_path, out_path, copyright_path, licence_path):
+def main(font_path, texts_path, out_path, copyright_path, licence_path, source_dir, release_date):
     with open(texts_path, encoding="utf-8") as f:
         text = f.read().replace("\n", "")
     options = subset.Options()
     options.flavor = "woff2"
-    options.layout_features = ["*"]
+    # The page sets its text across, never down: the vertical forms (the "vert" feature, the
+    # vertical metrics) would be two fifths of the font and are never drawn.
+    options.layout_features = ["ccmp"]
+    options.drop_tables += ["vhea", "vmtx"]
     options.name_IDs = []  # the original's names go; the new ones are set below
     options.notdef_outline = True
     options.hinting = True
-    font = TTFont(font_path)
+    font = TTFont(font_path, recalcTimestamp=False)
     original = font["name"].getDebugName(4) or font_path
     version = font["name"].getDebugName(5) or ""
     subsetter = subset.Subsetter(options)
@@ -54,6 +63,7 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path):
     for name_id, value in {1: FAMILY, 2: "Regular", 3: f"{FAMILY} subset of {original} {version}",
                            4: FAMILY, 6: FAMILY.replace(" ", "-")}.items():
         names.setName(value, name_id, 3, 1, 0x409)
+    font["head"].modified = source_date.epoch(source_dir, release_date) - epoch_diff
     font.save(out_path)
     missing = [ch for ch in set(text) if ord(ch) not in font.getBestCmap()]
     if missing:
@@ -68,6 +78,6 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 8:
         sys.exit(__doc__)
     main(*sys.argv[1:])

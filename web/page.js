@@ -201,17 +201,6 @@
     }
   });
 
-  // The board fits the screen: scaled down, never up, to the width and height the page has.
-  const stage = document.getElementById('stage');
-  function fit() {
-    const scale = Math.min(1, stage.clientWidth / frm.offsetWidth,
-                           window.innerHeight / frm.offsetHeight);
-    frm.style.transform = scale < 1 ? `scale(${scale})` : '';
-    stage.style.height = scale < 1 ? `${frm.offsetHeight * scale}px` : '';
-  }
-  window.addEventListener('resize', fit);
-  fit();
-
   retire.focus();
 
   createVeskRules({board}).then((module) => {
@@ -225,12 +214,14 @@
   // nothing from the first drawing of the board.
   if ('serviceWorker' in navigator) {
     window.addEventListener('load', () => {
+      // Without the worker (a private window, storage refused) the page plays as well, online.
       navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
           .then((registration) => {
             const pictures = [...document.images].map((img) => img.currentSrc || img.src);
             const icons = [...document.querySelectorAll('link[rel=icon]')].map((l) => l.href);
             registration.active.postMessage({keep: [...new Set([...pictures, ...icons])]});
-          });
+          })
+          .catch(() => {});
     });
   }
 })();

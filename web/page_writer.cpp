@@ -67,30 +67,45 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
+// The faces are drawings in lines, sharp at any size; the back is a painting, drawn at three
+// densities. The board's pictures carry the two a screen's pixel ratio alone asks for; the
+// spare back (the store every card takes the back from) lists every drawing, of which page.js
+// chooses for the size the board is shown at.
 std::string faceSrc(int value) {
-    return "pictures/face" + std::to_string(value) + ".jpg";
-}
-std::string faceSrcset(int value) {
-    return faceSrc(value) + " 1x, pictures/face" + std::to_string(value) + "@2x.jpg 2x";
+    return "pictures/face" + std::to_string(value) + ".svg";
 }
 constexpr std::string_view kBackSrc = "pictures/back.webp";
 constexpr std::string_view kBackSrcset = "pictures/back.webp 1x, pictures/back@2x.webp 2x";
+constexpr std::string_view kBackDrawings =
+    "pictures/back.webp 1x, pictures/back@2x.webp 2x, pictures/back@3x.webp 3x";
 
 std::string picture(std::string_view src, std::string_view srcset, const std::string& attrs) {
-    return "<img src=\"" + std::string(src) + "\" srcset=\"" + std::string(srcset) + "\" alt=\"\"" +
+    return "<img src=\"" + std::string(src) + "\"" +
+           (srcset.empty() ? "" : " srcset=\"" + std::string(srcset) + "\"") + " alt=\"\"" +
            " draggable=\"false\"" + attrs + ">";
 }
 
-// The tab shows the window's title-bar sizes; a home screen the smallest app icon.
+std::string iconFile(std::string_view kind, int side) {
+    return "icons/vesk-" + std::string(kind) + std::to_string(side) + ".png";
+}
+
+// The tab shows the window's title-bar sizes; an iPhone's or iPad's home screen its touch icon,
+// which it cuts to its own shape, under the window's title.
 std::string tabIcons() {
     std::string links;
     for (int side : kEarlyWindowIconSizes) {
         const std::string size = std::to_string(side);
-        links += "<link rel=\"icon\" href=\"icons/vesk-" + size + ".png\" sizes=\"" + size + "x" +
+        links += "<link rel=\"icon\" href=\"" + iconFile("", side) + "\" sizes=\"" + size + "x" +
                  size + "\" type=\"image/png\">\n";
     }
-    return links + "<link rel=\"apple-touch-icon\" href=\"icons/vesk-" +
-           std::to_string(kWebIconSizes.front()) + ".png\">\n";
+    return links + "<link rel=\"apple-touch-icon\" href=\"" +
+           iconFile("maskable-", kTouchIconSize) + "\">\n" +
+           "<meta name=\"apple-mobile-web-app-title\" content=\"" + escaped(kWindowTitle) + "\">\n";
+}
+
+// What a search result or a shared link says of the page: the instruction the board shows.
+std::string description() {
+    return escaped(element("Label2").caption);
 }
 
 std::string fontFamilies() {
@@ -106,13 +121,15 @@ std::string fontFamilies() {
 std::string html(std::string_view version, bool playable) {
     std::ostringstream o;
     o << "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
-      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, "
+         "viewport-fit=cover\">\n"
       << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'; "
          "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
          "font-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; "
          "object-src 'none'; base-uri 'none'; form-action 'none'\">\n"
       << "<meta name=\"generator\" content=\"Vesk " << version << "\">\n"
       << "<title>" << escaped(kWindowTitle) << "</title>\n"
+      << "<meta name=\"description\" content=\"" << description() << "\">\n"
       << tabIcons() << (playable ? "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" : "")
       << "<meta name=\"theme-color\" content=\"" << css(kWindowColor) << "\">\n"
       << "<link rel=\"preload\" href=\"fonts/vesk-gothic.woff2\" as=\"font\" type=\"font/woff2\" "
@@ -125,6 +142,7 @@ std::string html(std::string_view version, bool playable) {
                      "<script src=\"page.js\" defer fetchpriority=\"low\"></script>\n"
                    : "")
       << "</head>\n<body>\n<main id=\"stage\">\n"
+      << "<h1 class=\"unseen\">" << escaped(kWindowTitle) << "</h1>\n"
       << "<div id=\"frmVesk\" role=\"application\" aria-label=\"" << escaped(kWindowTitle)
       << "\">\n";
 
@@ -162,22 +180,26 @@ std::string html(std::string_view version, bool playable) {
         } else if (name == "imgReverse") {
             // The picture store, below the board where nobody sees it: loaded with the page, so
             // that a card turned up shows its face in the next frame.
-            o << picture(faceSrc(def.index), faceSrcset(def.index),
+            o << picture(faceSrc(def.index), "",
                          " class=\"store\" id=\"" + id + "\" aria-hidden=\"true\"")
               << "\n";
         } else if (name == "imgVesk") {
             o << picture(kBackSrc, kBackSrcset,
-                         " class=\"store\" id=\"" + id + "\" aria-hidden=\"true\"")
+                         " class=\"store\" id=\"" + id +
+                             "\" aria-hidden=\"true\" data-drawings=\"" +
+                             std::string(kBackDrawings) + "\"")
               << "\n";
         }
     }
     o << "</div>\n</main>\n"
+      // Placed as soon as it is in the page, before it is first drawn.
+      << (playable ? "<script src=\"fit.js\"></script>\n" : "")
       << "<div id=\"announcer\" class=\"unseen\" aria-live=\"polite\"></div>\n"
       << "<dialog id=\"message\" role=\"alertdialog\" aria-labelledby=\"message-title\" "
          "aria-describedby=\"message-text\">\n"
-      << "<h1 id=\"message-title\">" << escaped(kWindowTitle) << "</h1>\n"
+      << "<h2 id=\"message-title\">" << escaped(kWindowTitle) << "</h2>\n"
       << "<p id=\"message-text\"></p>\n"
-      << "<form method=\"dialog\"><button id=\"message-ok\" autofocus>" << kOk
+      << "<form method=\"dialog\"><button class=\"push\" id=\"message-ok\" autofocus>" << kOk
       << "</button></form>\n"
       << "</dialog>\n</body>\n</html>\n";
     return o.str();
@@ -206,7 +228,7 @@ std::string boardCss() {
         const int z = def.kind == ElementKind::Button ? rows + 1 : rows - row;
         o << "#" << idOf(def);
         if (def.kind == ElementKind::Button) {
-            o << ", #again";
+            o << ", #again, #message-ok";
         }
         o << " { left: " << r.x << "px; top: " << r.y << "px; width: " << r.w
           << "px; height: " << r.h << "px; z-index: " << z << ";";
@@ -235,7 +257,8 @@ std::string manifest(std::string_view version) {
     o << "{\n"
       << "  \"name\": \"" << kWindowTitle << "\",\n"
       << "  \"short_name\": \"" << kWindowTitle << "\",\n"
-      << "  \"description\": \"" << escaped(element("Label2").caption) << "\",\n"
+      << "  \"id\": \"./\",\n"
+      << "  \"description\": \"" << description() << "\",\n"
       << "  \"version\": \"" << version << "\",\n"
       << "  \"lang\": \"ja\",\n"
       << "  \"start_url\": \"./\",\n"
@@ -244,11 +267,17 @@ std::string manifest(std::string_view version) {
       << "  \"background_color\": \"" << css(kWindowColor) << "\",\n"
       << "  \"theme_color\": \"" << css(kWindowColor) << "\",\n"
       << "  \"icons\": [";
-    for (std::size_t i = 0; i < kWebIconSizes.size(); ++i) {
-        const std::string size = std::to_string(kWebIconSizes[i]);
-        o << (i ? ",\n" : "\n") << "    {\"src\": \"icons/vesk-" << size << ".png\", \"sizes\": \""
-          << size << "x" << size << "\", \"type\": \"image/png\"}";
+    std::string_view separator = "\n";
+    const auto icon = [&](std::string_view kind, int side, std::string_view purpose) {
+        const std::string size = std::to_string(side);
+        o << separator << "    {\"src\": \"" << iconFile(kind, side) << "\", \"sizes\": \"" << size
+          << "x" << size << "\", \"type\": \"image/png\", \"purpose\": \"" << purpose << "\"}";
+        separator = ",\n";
+    };
+    for (int side : kWebIconSizes) {
+        icon("", side, "any");
     }
+    icon("maskable-", kMaskableIconSize, "maskable");
     o << "\n  ]\n}\n";
     return o.str();
 }

@@ -23,6 +23,7 @@ from vesk_testlib.oracle import CARDS, RING, WORDS, partner_of
 from vesk_testlib.pictures import read_png
 
 from chromium import Browser, Site
+from visit import by_kind, first_visit
 
 SITE, DESKTOP_SHOT = sys.argv[1], sys.argv[2]
 WIDTH, HEIGHT = oracle.CLIENT_W, oracle.CLIENT_H
@@ -225,7 +226,7 @@ class Crisp(Page):
 
     def test_the_pictures_follow_the_screens_pixel_ratio(self):
         for scale, wanted in ((1, "back.webp"), (1.5, "back@2x.webp"), (2, "back@2x.webp"),
-                              (3, "back@2x.webp")):
+                              (3, "back@3x.webp")):
             with self.subTest(scale=scale):
                 self.browser.screen(WIDTH, HEIGHT, scale=scale)
                 self.browser.open(self.site.url)
@@ -431,32 +432,42 @@ class Keyboard(Page):
         left = [p for p in on_board if p not in (focused, partner)]
         self.assertEqual(self.state()["focus"], f"imgFace-{left[0]}")
 
+BOARD_ON_SCREEN = """(() => { const r = document.getElementById('frmVesk').getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height]; })()"""
+
+
 class Touch(Page):
     screen = dict(width=360, height=640, scale=3, mobile=True)
+
+    def on_screen(self, rect):
+        """The centre of `rect`, a place on the board, where the screen shows it."""
+        x, y, w, _ = self.browser.js(BOARD_ON_SCREEN)
+        cx, cy = centre(rect, w / WIDTH)
+        return x + cx, y + cy
 
     def test_the_board_fits_a_phone_upright(self):
         sizes = self.browser.js("""({scroll: document.scrollingElement.scrollWidth,
             width: innerWidth, board: document.getElementById('frmVesk').getBoundingClientRect()
               .toJSON(), zoom: visualViewport.scale})""")
         self.assertLessEqual(sizes["scroll"], 360)
+        self.assertEqual(sizes["width"], 360)
         self.assertEqual(sizes["zoom"], 1)
         self.assertAlmostEqual(sizes["board"]["width"], 360, delta=1)
         self.assertAlmostEqual(sizes["board"]["height"], 360 * HEIGHT / WIDTH, delta=1)
         self.assertGreaterEqual(sizes["board"]["x"], 0)
 
     def test_a_tap_turns_a_card_once_and_a_double_tap_neither_zooms_nor_picks_twice(self):
-        scale = 360 / WIDTH
-        self.browser.tap(*centre(CARDS[0], scale))
+        self.browser.tap(*self.on_screen(CARDS[0]))
         state = self.state()
         self.assertIsNotNone(face_of(state["names"][0]))
         self.assertEqual(state["label1"], "")
-        self.browser.tap(*centre(CARDS[1], scale), count=2)
+        self.browser.tap(*self.on_screen(CARDS[1]), count=2)
         state = self.state()
         self.assertEqual(state["label1"], "1")
         self.assertEqual(set(self.faces_up(state)) | {i for i in range(10) if state["removed"][i]},
                          {0, 1})
         # A drag over the board scrolls nothing.
-        x, y = centre(CARDS[5], scale)
+        x, y = self.on_screen(CARDS[5])
         self.browser.send("Input.dispatchTouchEvent", type="touchStart",
                           touchPoints=[{"x": x, "y": y}])
         for step in range(1, 8):
@@ -464,6 +475,109 @@ class Touch(Page):
                               touchPoints=[{"x": x + step * 20, "y": y - step * 30}])
         self.browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
         self.assertEqual(self.browser.js("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+
+
+class Fit(Page):
+    """The board on screens of every shape and pixel ratio, each in a page of its own."""
+
+    # (width, height, pixel ratio): a phone upright and on its side, a tablet, a large tablet.
+    TOUCH = ((360, 640, 3), (740, 360, 3), (768, 1024, 2), (1024, 1366, 2))
+
+    def open_on(self, width, height, scale, mobile):
+        self.browser.screen(width, height, scale=scale, mobile=mobile)
+        self.browser.open(self.site.url)
+        return self.browser.js(BOARD_ON_SCREEN)
+
+    def assert_filled_and_centred(self, width, height, board):
+        x, y, w, h = board
+        fill = min(width / WIDTH, height / HEIGHT)
+        self.assertAlmostEqual(w, WIDTH * fill, delta=0.01)
+        self.assertAlmostEqual(h, HEIGHT * fill, delta=0.01)
+        # Centred, to the screen pixel the board's corner is put on.
+        self.assertAlmostEqual(x, (width - w) / 2, delta=0.5)
+        self.assertAlmostEqual(y, (height - h) / 2, delta=0.5)
+
+    def test_a_touch_screen_is_filled_along_its_limiting_side_with_the_board_centred(self):
+        for width, height, scale in self.TOUCH:
+            with self.subTest(screen=f"{width}x{height} at {scale}"):
+                self.assert_filled_and_centred(width, height,
+                                               self.open_on(width, height, scale, True))
+                self.assertEqual(self.browser.js("[scrollX, scrollY, visualViewport.scale]"),
+                                 [0, 0, 1])
+        # Turned on its side, the phone refits the board without a reload.
+        self.open_on(360, 640, 3, True)
+        self.browser.js("window.unreloaded = true")
+        self.browser.screen(640, 360, scale=3, mobile=True)
+        self.browser.wait_for("document.getElementById('frmVesk').getBoundingClientRect().height"
+                              " > 300")
+        self.assert_filled_and_centred(640, 360, self.browser.js(BOARD_ON_SCREEN))
+        self.assertTrue(self.browser.js("window.unreloaded"))
+
+    def test_a_desktop_window_shows_the_board_at_its_own_pixels_centred(self):
+        x, y, w, h = self.open_on(1366, 768, 1, False)
+        self.assertEqual([w, h], [WIDTH, HEIGHT])
+        self.assertEqual([x, y], [(1366 - WIDTH) // 2, (768 - HEIGHT) // 2])
+        # To the pixel: the board's pixels are those of the window of its own size.
+        shot = self.browser.screenshot()
+        self.browser.screen(WIDTH, HEIGHT)
+        self.browser.open(self.site.url)
+        own = self.browser.screenshot()
+        self.assertEqual(shot.rgb_rows(x, y, WIDTH, HEIGHT), own.rgb_rows(0, 0, WIDTH, HEIGHT))
+        # A smaller window scales it down, whole, still centred (to the pixel its corner is put
+        # on); never up.
+        x, y, w, h = self.open_on(400, 600, 1, False)
+        self.assertAlmostEqual(w, 400, delta=0.01)
+        self.assertAlmostEqual(y, (600 - h) / 2, delta=1)
+
+    def test_no_picture_is_shown_more_than_a_quarter_larger_than_it_was_drawn(self):
+        # Both halves of the reveal show a face, the largest any picture is shown.
+        show_reveal = """(() => { for (const id of ['imgUp', 'imgDown']) {
+            const img = document.getElementById(id);
+            img.removeAttribute('srcset');
+            img.src = document.getElementById('imgReverse-0').src; img.hidden = false; } })()"""
+        # A picture's own width in pixels, whatever density a srcset gave it.
+        enlarged = """(async () => {
+            const shown = [...document.querySelectorAll('#frmVesk img')].filter((i) =>
+                i.offsetParent && !i.classList.contains('store'));  // the store is never seen
+            await Promise.all(shown.map((i) => i.decode().catch(() => null)));
+            return Promise.all(shown.map(async (i) => {
+              const own = new Image();
+              own.src = i.currentSrc;
+              await own.decode();
+              return [i.currentSrc.replace(/.*\\//, ''),
+                      i.getBoundingClientRect().width * devicePixelRatio / own.naturalWidth];
+            }));
+          })()"""
+        screens = [(w, h, s, True) for w, h, s in self.TOUCH] + [
+            (1366, 768, 1, False), (WIDTH, HEIGHT, 1.5, False), (WIDTH, HEIGHT, 2, False)]
+        for width, height, scale, mobile in screens:
+            with self.subTest(screen=f"{width}x{height} at {scale}"):
+                self.open_on(width, height, scale, mobile)
+                self.browser.js(show_reveal)
+                shown = self.browser.js(enlarged)
+                self.assertTrue(shown)
+                # The faces are drawn in lines, sharp at every size.
+                faces = {n for n, _ in shown if n.startswith("face")}
+                self.assertIn("face0.svg", faces)
+                self.assertEqual({n for n in faces if not n.endswith(".svg")}, set())
+                raster = [(n, round(r, 3)) for n, r in shown if not n.endswith(".svg")]
+                self.assertTrue(raster)
+                self.assertEqual([(n, r) for n, r in raster if r > 1.25], [])
+
+
+class Weight(unittest.TestCase):
+    """What a first visit transfers, the service worker's own requests included."""
+
+    def test_a_first_visit_is_light_on_a_phone_and_on_a_desktop(self):
+        site = Site(SITE)
+        try:
+            for width, height, scale, mobile, most_kib in ((360, 640, 3, True, 150),
+                                                           (WIDTH, HEIGHT, 1, False, 100)):
+                with self.subTest(screen=f"{width}x{height} at {scale}"):
+                    sent, asked = first_visit(site, site.url, width, height, scale, mobile)
+                    self.assertLessEqual(sent / 1024, most_kib, by_kind(SITE, asked))
+        finally:
+            site.stop()
 
 
 class ScreenReader(Page):

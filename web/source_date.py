@@ -1,0 +1,23 @@
+"""The time a build of the page stamps on what it writes, so that two builds of one source give
+the same bytes: SOURCE_DATE_EPOCH where the builder sets it, else the time of the source's last
+commit, else (a source outside git, such as an unpacked release) midnight UTC of the release's
+date."""
+import calendar
+import os
+import subprocess
+import time
+
+
+def epoch(source_dir, release_date):
+    """Seconds since 1970 UTC. `release_date` is YYYY-MM-DD."""
+    given = os.environ.get("SOURCE_DATE_EPOCH", "")
+    if given.isdigit():
+        return int(given)
+    try:
+        committed = subprocess.run(["git", "-C", source_dir, "log", "-1", "--format=%ct"],
+                                   capture_output=True, text=True, check=True).stdout.strip()
+        if committed.isdigit():
+            return int(committed)
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    return calendar.timegm(time.strptime(release_date, "%Y-%m-%d"))
