@@ -241,6 +241,29 @@ class Crisp(Page):
             self.assertEqual(shot.rgb_rows(2 * x, 2 * y, 2 * w, 2 * h), big.convert("RGB").tobytes())
 
 
+class Faces(Page):
+    def test_each_face_in_lines_is_the_desktops_drawing(self):
+        # The page's faces are the generator's outlines of the desktop's pictures: in the found
+        # pair's upper half, the ink falls where it does in the desktop's large drawing.
+        assets = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+        x, y, w, h = oracle.REVEAL_UP
+        for value in range(10):
+            with self.subTest(face=value):
+                self.browser.js(f"""(() => {{ const img = document.getElementById('imgUp');
+                    img.removeAttribute('srcset');
+                    img.src = document.getElementById('imgReverse-{value}').src;
+                    img.hidden = false; return img.decode(); }})()""")
+                shot = self.browser.screenshot()
+                with Image.open(os.path.join(assets, f"face{value}@2x.jpg")) as large:
+                    desktop = large.convert("RGB").resize((w, h), Image.LANCZOS)
+                ink = lambda rgb: sum(rgb) < 200
+                differing = sum(ink(shot.pixel(x + i, y + j)) != ink(desktop.getpixel((i, j)))
+                                for j in range(h) for i in range(w))
+                inked = sum(ink(desktop.getpixel((i, j))) for j in range(h) for i in range(w))
+                self.assertGreater(inked, w * h // 20)
+                self.assertLess(differing, inked // 20, f"{differing} of {inked} inked pixels")
+
+
 class Play(Page):
     def play_perfectly(self):
         """Plays a whole game as a player with a perfect memory; returns the turns taken."""

@@ -117,7 +117,7 @@ QByteArray pathData(const QPainterPath& path) {
     QByteArray d;
     const auto add = [&d, &number](long tenths) {
         const QByteArray text = number(tenths);
-        if (!d.isEmpty() && text[0] != '-' && QByteArrayView("mlc").indexOf(d.back()) < 0) {
+        if (!d.isEmpty() && text[0] != '-' && QByteArrayView("Mmlc").indexOf(d.back()) < 0) {
             d += ' ';
         }
         d += text;
@@ -131,7 +131,9 @@ QByteArray pathData(const QPainterPath& path) {
         if (e.type != QPainterPath::CurveToDataElement) {
             fromX = atX;
             fromY = atY;
-            d += e.type == QPainterPath::MoveToElement   ? 'm'
+            // The first point is given as it is: the path may follow another one in the file.
+            d += i == 0                                  ? 'M'
+                 : e.type == QPainterPath::MoveToElement ? 'm'
                  : e.type == QPainterPath::LineToElement ? 'l'
                                                          : 'c';
         }
