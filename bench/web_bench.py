@@ -5,9 +5,10 @@ WebAssembly (floor.html, written with the page). It prints figures and ratios an
 
     VESK_ORACLE=ORACLE_JSON web_bench.py SITE_FOLDER FLOOR_HTML [--runs N]
 
-- What a first visit transfers at 1x: the bytes the server sends to a new browser profile, the
-  service worker's own requests included, until the page is ready and has handed the worker its
-  pictures; the floor's the same way.
+- What a first visit transfers, on a desktop at 1x and on a phone (360x640 at pixel ratio 3): the
+  bytes the server sends to a new browser profile, the service worker's own requests included,
+  until the page is ready and its worker has stored the pictures it was handed (tests/web/visit.py),
+  by kind of file; the floor's the same way.
 - The time until the board is drawn (every picture decoded and the font in, one frame painted)
   and answers a click (the rules are loaded), from the start of navigation, cold (no cache, no
   service worker), run after run in turn with the floor's.
@@ -20,14 +21,16 @@ import shutil
 import statistics
 import sys
 import tempfile
-import time
 
 TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 sys.path[:0] = [os.path.join(TOP, "tests", "web"), os.path.join(TOP, "tests", "pylib")]
 from chromium import Browser, Site  # noqa: E402
 from vesk_testlib import oracle  # noqa: E402
+from visit import by_kind, first_visit  # noqa: E402
 
 SCREEN = (oracle.CLIENT_W, oracle.CLIENT_H)
+# A first visit's screens: (name, width, height, pixel ratio, touch).
+VISITS = (("desktop at 1x", *SCREEN, 1, False), ("phone 360x640 at 3x", 360, 640, 3, True))
 # The first card's centre: card 0 is where the probe watches for its face.
 CARD = (oracle.CARDS[0][0] + oracle.CARDS[0][2] / 2, oracle.CARDS[0][1] + oracle.CARDS[0][3] / 2)
 
@@ -76,19 +79,6 @@ PROBE = """
 """
 
 
-def first_visit_bytes(url, site, wait_ready):
-    site.sent, site.requests = 0, []
-    with Browser() as browser:
-        browser.screen(*SCREEN)
-        browser.open(url, ready=wait_ready)
-        if wait_ready:
-            browser.wait_for("navigator.serviceWorker.controller !== null", timeout=20)
-            time.sleep(1.0)  # the worker stores the pictures the page handed it
-        else:
-            time.sleep(1.0)
-    return site.sent, sorted(site.requests)
-
-
 def timed_load(browser, url, playable):
     browser.open(url, ready=False)
     browser.wait_for("window.__probe.drawn !== undefined" +
@@ -120,14 +110,15 @@ def main():
         site = Site(served)
         page, floor = site.url, site.url + "floor.html"
 
-        page_bytes, page_files = first_visit_bytes(page, site, True)
-        floor_bytes, _ = first_visit_bytes(floor, site, False)
-        print(f"first visit at 1x: {page_bytes / 1024:.1f} KiB, floor {floor_bytes / 1024:.1f} KiB"
-              f" ({page_bytes / floor_bytes:.2f}x); {len(page_files)} requests")
-        for name in sorted(set(page_files)):
-            path = os.path.join(served, name.lstrip("/").split("?")[0] or "index.html")
-            size = os.path.getsize(path) if os.path.isfile(path) else 0
-            print(f"  {name:34} {size / 1024:6.1f} KiB x{page_files.count(name)}")
+        for name, width, height, ratio, touch in VISITS:
+            page_bytes, page_files = first_visit(site, page, width, height, ratio, touch)
+            floor_bytes, _ = first_visit(site, floor, width, height, ratio, touch,
+                                         playable=False)
+            print(f"first visit, {name}: {page_bytes / 1024:.1f} KiB in {len(page_files)} "
+                  f"requests, floor {floor_bytes / 1024:.1f} KiB "
+                  f"({page_bytes / floor_bytes:.2f}x)")
+            print("  " + ", ".join(f"{kind} {kib:.1f}" for kind, kib in
+                                   by_kind(served, page_files).items()) + " (KiB)")
 
         with Browser() as browser:
             browser.screen(*SCREEN)
