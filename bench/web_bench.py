@@ -14,6 +14,9 @@ WebAssembly (floor.html, written with the page). It prints figures and ratios an
   service worker), run after run in turn with the floor's.
 - The time from a click on a card to the frame that shows its face, against the floor's time from
   a click to its next frame (a page that does nothing on a click).
+- Lighthouse's scores on its mobile and desktop profiles (tests/web/audits.py; the installed
+  audit tools' folder in VESK_AUDIT_MODULES): performance, which depends on the machine's load,
+  and the other categories, which the tests hold at 100.
 """
 import argparse
 import os
@@ -26,6 +29,7 @@ TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 sys.path[:0] = [os.path.join(TOP, "tests", "web"), os.path.join(TOP, "tests", "pylib")]
 from chromium import Browser, Site  # noqa: E402
 from vesk_testlib import oracle  # noqa: E402
+from audits import lighthouse, scores  # noqa: E402
 from visit import by_kind, first_visit  # noqa: E402
 
 SCREEN = (oracle.CLIENT_W, oracle.CLIENT_H)
@@ -136,6 +140,12 @@ def main():
                 board, _ = timed_load(browser, floor, False)
                 floor_drawn.append(board)
                 floor_clicks.append(click_to_frame(browser, *CARD))
+        for profile in ("mobile", "desktop"):
+            found = scores(lighthouse(page, profile, ("performance", "accessibility",
+                                                      "best-practices", "seo")))
+            print(f"Lighthouse, {profile}: " + ", ".join(
+                f"{name} {score}" + (f" (lost on {' '.join(lost)})" if lost else "")
+                for name, (score, lost) in found.items()))
         site.stop()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
