@@ -197,7 +197,27 @@ class Looks(Page):
             ["16x16", "32x32"])
         manifest = self.browser.js("fetch('manifest.webmanifest').then((r) => r.json())")
         self.assertEqual(manifest["name"], oracle.TITLE)
+        self.assertEqual(manifest["id"], "./")
         self.assertEqual({i["sizes"] for i in manifest["icons"]}, {"192x192", "512x512"})
+        # A home screen that cuts its own shape (Android's, iOS's) gets an opaque icon whose
+        # tile lies inside the circle of 40 % of the side that every such shape keeps.
+        maskable = [i["src"] for i in manifest["icons"] if i["purpose"] == "maskable"]
+        touch = self.browser.js("[...document.querySelectorAll('link[rel=apple-touch-icon]')]"
+                                ".map((l) => l.getAttribute('href'))")
+        self.assertEqual(len(maskable), 1)
+        self.assertEqual(len(touch), 1)
+        self.assertEqual(self.browser.js(
+            "document.querySelector('meta[name=apple-mobile-web-app-title]').content"),
+            oracle.TITLE)
+        for src, side in ((maskable[0], 512), (touch[0], 180)):
+            with Image.open(os.path.join(SITE, src)) as icon:
+                pixels = icon.convert("RGBA")
+            self.assertEqual(pixels.size, (side, side))
+            outside = {pixels.getpixel((x, y)) for y in range(side) for x in range(side)
+                       if (x + 0.5 - side / 2) ** 2 + (y + 0.5 - side / 2) ** 2 > (0.4 * side) ** 2}
+            # The board's pink, opaque, as near as the icon's 256 colours give it.
+            self.assertEqual([p for p in outside if p[3] != 255 or max(
+                abs(a - b) for a, b in zip(p, oracle.PINK)) > 2], [], src)
         policy = self.browser.js("document.querySelector('meta[http-equiv=Content-Security-Policy]')"
                                  ".content")
         self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
