@@ -69,15 +69,25 @@ std::string escaped(std::string_view text) {
 
 // The faces are drawings in lines, sharp at any size; the back is a painting, drawn at three
 // densities. The board's pictures carry the two a screen's pixel ratio alone asks for; the
-// spare back (the store every card takes the back from) lists every drawing, of which page.js
+// spare back (the store every card takes the back from) lists every drawing, of which fit.js
 // chooses for the size the board is shown at.
 std::string faceSrc(int value) {
     return "pictures/face" + std::to_string(value) + ".svg";
 }
-constexpr std::string_view kBackSrc = "pictures/back.webp";
-constexpr std::string_view kBackSrcset = "pictures/back.webp 1x, pictures/back@2x.webp 2x";
-constexpr std::string_view kBackDrawings =
-    "pictures/back.webp 1x, pictures/back@2x.webp 2x, pictures/back@3x.webp 3x";
+constexpr int kBackDensities = 3;         // every drawing of the back the site has
+constexpr int kBackDensitiesByRatio = 2;  // those a phone or a desktop needs at first sight
+
+std::string backSrc(int density) {
+    return "pictures/back" + (density > 1 ? "@" + std::to_string(density) + "x" : "") + ".webp";
+}
+// The back's drawings at densities 1 to `densities`, as a srcset.
+std::string backSrcset(int densities) {
+    std::string set;
+    for (int density = 1; density <= densities; ++density) {
+        set += (density > 1 ? ", " : "") + backSrc(density) + " " + std::to_string(density) + "x";
+    }
+    return set;
+}
 
 std::string picture(std::string_view src, std::string_view srcset, const std::string& attrs) {
     return "<img src=\"" + std::string(src) + "\"" +
@@ -151,7 +161,7 @@ std::string html(std::string_view version, bool playable) {
         const ElementDef& def = element("imgFace", index);
         o << "<button type=\"button\" class=\"card\" id=\"" << idOf(def) << "\" data-card=\""
           << index << "\" aria-label=\"" << escaped(phrases::cardFaceDown(index)) << "\">"
-          << picture(kBackSrc, kBackSrcset, "") << "</button>\n";
+          << picture(backSrc(1), backSrcset(kBackDensitiesByRatio), "") << "</button>\n";
     }
     const ElementDef& retire = element("cmdRetire");
     o << "<button type=\"button\" class=\"push\" id=\"" << idOf(retire) << "\">"
@@ -172,7 +182,7 @@ std::string html(std::string_view version, bool playable) {
             o << "<div class=\"label\" id=\"" << id << "\"" << attrs << ">" << escaped(def.caption)
               << "</div>\n";
         } else if (name == "imgUp" || name == "imgDown") {
-            o << picture(kBackSrc, kBackSrcset,
+            o << picture(backSrc(1), backSrcset(kBackDensitiesByRatio),
                          " class=\"reveal\" id=\"" + id + "\" role=\"img\" aria-label=\"" +
                              std::string(phrases::kRevealName) + "\"" +
                              (def.visible ? "" : " hidden"))
@@ -184,10 +194,10 @@ std::string html(std::string_view version, bool playable) {
                          " class=\"store\" id=\"" + id + "\" aria-hidden=\"true\"")
               << "\n";
         } else if (name == "imgVesk") {
-            o << picture(kBackSrc, kBackSrcset,
+            o << picture(backSrc(1), backSrcset(kBackDensitiesByRatio),
                          " class=\"store\" id=\"" + id +
                              "\" aria-hidden=\"true\" data-drawings=\"" +
-                             std::string(kBackDrawings) + "\"")
+                             backSrcset(kBackDensities) + "\"")
               << "\n";
         }
     }
