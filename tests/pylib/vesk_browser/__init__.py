@@ -12,7 +12,7 @@ browser's own input handling, and the errors and warnings the page and its servi
 What only some drivers can see is named by a capability, which a test asks for with `can()` before
 it uses it (base.py lists them).
 """
-from .base import (ACCESSIBILITY, CONSOLE, INSTALLABILITY, MOBILE, NARROW_WINDOW,  # noqa: F401
+from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, INSTALLABILITY, MOBILE, NARROW_WINDOW,  # noqa: F401
                    NETWORK_LOG, PIXEL_RATIO, SYSTEM_FOCUS, WORKER_CONSOLE, Browser,
                    DriverError)
 from .site import Site  # noqa: F401

@@ -19,8 +19,11 @@ PIXEL_RATIO = "pixel ratio"
 NARROW_WINDOW = "narrow window"
 # A mobile screen: the page laid out to the screen's own width, as on a phone.
 MOBILE = "mobile screen"
-# The browser window has the system's focus, so looks that show only then can be seen.
+# The browser window has the system's focus: looks that show only then can be seen, and keys
+# press the focused button (Space, Enter) as they do for a player.
 SYSTEM_FOCUS = "system focus"
+# Two quick taps on one place make a double tap (its second click has detail 2), as on a phone.
+DOUBLE_TAP = "double tap"
 
 
 class DriverError(Exception):

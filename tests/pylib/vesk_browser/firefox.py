@@ -39,6 +39,7 @@ PREFERENCES = {
     # Touch events exist on every screen, as on a laptop with a touch screen; a desktop screen
     # still has a fine pointer.
     "dom.w3c_touch_events.enabled": 1,
+    "focusmanager.testmode": True,
 }
 
 
