@@ -22,8 +22,8 @@ import unittest
 
 import vesk_browser
 from PIL import Image
-from vesk_browser import (ACCESSIBILITY, DOUBLE_TAP, INSTALLABILITY, NETWORK_LOG, PIXEL_RATIO,
-                          SYSTEM_FOCUS, Site)
+from vesk_browser import (ACCESSIBILITY, DOUBLE_TAP, FOCUS_LOOKS, INSTALLABILITY,
+                          KEYS_PRESS_BUTTONS, NETWORK_LOG, PIXEL_RATIO, Site)
 from vesk_testlib import oracle
 from vesk_testlib.oracle import CARDS, RING, WORDS, partner_of
 from vesk_testlib.pictures import read_png
@@ -119,10 +119,9 @@ class Page(unittest.TestCase):
         return self.browser.js(STATE)
 
     def press_button(self, key):
-        """Presses the focused button with `key`. In a window without the system's focus the key
-        reaches the button but does not press it (SYSTEM_FOCUS): there the button the key
-        reached is clicked instead."""
-        if self.browser.can(SYSTEM_FOCUS):
+        """Presses the focused button with `key`. Where a key reaches the button but does not
+        press it (no KEYS_PRESS_BUTTONS), the button the key reached is clicked instead."""
+        if self.browser.can(KEYS_PRESS_BUTTONS):
             self.browser.key(key)
             return
         self.assertEqual(self.browser.js("document.activeElement.localName"), "button")
@@ -385,8 +384,10 @@ class Play(Page):
         self.assertEqual(state["focus"], "again")
         self.press_button("Enter")
         self.browser.wait_for("document.getElementById('again').hidden")
-        self.click_card(0)
-        self.assertIsNotNone(face_of(self.state()["names"][0]))
+        # Another card: the same one clicked again this soon would be the second press of a
+        # double-click, which picks nothing, where the browser counts the clicks itself.
+        self.click_card(1)
+        self.assertIsNotNone(face_of(self.state()["names"][1]))
 
     def test_space_at_start_presses_the_button(self):
         self.assertEqual(self.state()["focus"], "cmdRetire")
@@ -440,7 +441,7 @@ class Keyboard(Page):
         self.assertEqual(self.state()["focus"], "cmdRetire")
         self.browser.key("Tab")
         self.assertEqual(self.state()["focus"], f"imgFace-{RING[0]}")
-        self.needs(SYSTEM_FOCUS)  # the frame shows on a focused card in a focused window
+        self.needs(FOCUS_LOOKS)
         shot = self.browser.screenshot()
         self.assertEqual(shot.pixel(x, y + h // 2), (0, 0, 0))
         self.assertEqual(shot.pixel(x + 1, y + h // 2), (0, 0, 0))

@@ -19,9 +19,11 @@ PIXEL_RATIO = "pixel ratio"
 NARROW_WINDOW = "narrow window"
 # A mobile screen: the page laid out to the screen's own width, as on a phone.
 MOBILE = "mobile screen"
-# The browser window has the system's focus: looks that show only then can be seen, and keys
-# press the focused button (Space, Enter) as they do for a player.
-SYSTEM_FOCUS = "system focus"
+# Looks drawn for the focused element only while the window has the system's focus (:focus,
+# :focus-visible) can be seen.
+FOCUS_LOOKS = "focus looks"
+# Space and Enter press the focused button, as they do for a player.
+KEYS_PRESS_BUTTONS = "keys that press buttons"
 # Two quick taps on one place make a double tap (its second click has detail 2), as on a phone.
 DOUBLE_TAP = "double tap"
 

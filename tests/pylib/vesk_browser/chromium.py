@@ -15,8 +15,9 @@ import urllib.request
 import websocket
 from vesk_testlib.pictures import decode_png
 
-from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, INSTALLABILITY, MOBILE, NARROW_WINDOW,
-                   NETWORK_LOG, PIXEL_RATIO, SYSTEM_FOCUS, WORKER_CONSOLE, Browser, DriverError)
+from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, FOCUS_LOOKS, INSTALLABILITY,
+                   KEYS_PRESS_BUTTONS, MOBILE, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO,
+                   WORKER_CONSOLE, Browser, DriverError)
 
 CHROMIUM = os.environ.get("VESK_CHROMIUM", "/usr/bin/chromium")
 
@@ -32,7 +33,8 @@ KEYS = {
 class Chromium(Browser):
     name = "chromium"
     capabilities = frozenset({CONSOLE, WORKER_CONSOLE, ACCESSIBILITY, NETWORK_LOG, INSTALLABILITY,
-                              PIXEL_RATIO, NARROW_WINDOW, MOBILE, SYSTEM_FOCUS, DOUBLE_TAP})
+                              PIXEL_RATIO, NARROW_WINDOW, MOBILE, FOCUS_LOOKS, KEYS_PRESS_BUTTONS,
+                              DOUBLE_TAP})
 
     def __init__(self, extra_args=()):
         super().__init__()

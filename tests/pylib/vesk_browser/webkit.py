@@ -20,7 +20,7 @@ import urllib.request
 from vesk_testlib.pictures import Png, decode_png
 
 from . import actions
-from .base import ACCESSIBILITY, Browser, DriverError
+from .base import ACCESSIBILITY, KEYS_PRESS_BUTTONS, Browser, DriverError
 from .site import TEST_PREFIX
 
 DRIVER = os.environ.get("VESK_WEBKIT_DRIVER", "/usr/bin/WebKitWebDriver")
@@ -39,7 +39,7 @@ def _free_port():
 
 class WebKit(Browser):
     name = "webkit"
-    capabilities = frozenset({ACCESSIBILITY})
+    capabilities = frozenset({ACCESSIBILITY, KEYS_PRESS_BUTTONS})
 
     def __init__(self):
         super().__init__()
@@ -68,7 +68,7 @@ class WebKit(Browser):
         env = dict(os.environ, DISPLAY=f":{display}", HOME=self.home,
                    XDG_RUNTIME_DIR=self.home, XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                    XDG_DATA_HOME=os.path.join(self.home, "data"), GDK_BACKEND="x11",
-                   NO_AT_BRIDGE="1")
+)
         env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)  # screenshots hang with it
         env.pop("WAYLAND_DISPLAY", None)
         port = _free_port()
@@ -221,7 +221,10 @@ class WebKit(Browser):
         count = 0
         for element in found:
             ref = element[ELEMENT]
-            if self.command("GET", f"/element/{ref}/computedrole") == role and \
-                    self.command("GET", f"/element/{ref}/computedlabel") == name:
-                count += 1
+            try:
+                named = (self.command("GET", f"/element/{ref}/computedrole"),
+                         self.command("GET", f"/element/{ref}/computedlabel"))
+            except DriverError:
+                continue  # not in the accessibility tree (hidden): the driver finds no role
+            count += named == (role, name)
         return count
