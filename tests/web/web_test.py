@@ -22,8 +22,8 @@ import unittest
 
 import vesk_browser
 from PIL import Image
-from vesk_browser import (ACCESSIBILITY, DOUBLE_TAP, FOCUS_LOOKS, INSTALLABILITY,
-                          KEYS_PRESS_BUTTONS, NETWORK_LOG, PIXEL_RATIO, Site)
+from vesk_browser import (ACCESSIBILITY, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INSTALLABILITY,
+                          KEYS_PRESS_BUTTONS, NETWORK_LOG, PIXEL_RATIO, SHIFTED_KEYS, TOUCH, Site)
 from vesk_testlib import oracle
 from vesk_testlib.oracle import CARDS, RING, WORDS, partner_of
 from vesk_testlib.pictures import read_png
@@ -412,6 +412,7 @@ class Keyboard(Page):
         self.assertEqual(self.state()["focus"], f"imgFace-{RING[9]}")
         self.browser.key("Tab")
         self.assertEqual(self.state()["focus"], "cmdRetire")
+        self.needs(SHIFTED_KEYS)  # backwards
         self.browser.key("Tab", shift=True)
         self.assertEqual(self.state()["focus"], f"imgFace-{RING[9]}")
         for place in range(8, -1, -1):
@@ -427,8 +428,9 @@ class Keyboard(Page):
         self.assertIsNotNone(face_of(self.state()["names"][first]))
         self.browser.key("ArrowRight")
         # Held down: the key repeats, and the card is still picked once, closing the turn. A
-        # second pick would have turned the first card back and opened a new turn.
-        self.browser.key("Enter", repeats=5)
+        # second pick would have turned the first card back and opened a new turn. (Without
+        # HELD_KEYS, pressed once.)
+        self.browser.key("Enter", repeats=5 if self.browser.can(HELD_KEYS) else 0)
         state = self.state()
         self.assertEqual(state["label1"], "1")
         self.assertEqual(set(self.faces_up(state)) | set(i for i in range(10) if state["removed"][i]),
@@ -486,6 +488,7 @@ class Touch(Page):
         self.assertGreaterEqual(sizes["board"]["x"], 0)
 
     def test_a_tap_turns_a_card_once_and_a_double_tap_neither_zooms_nor_picks_twice(self):
+        self.needs(TOUCH)
         scale = 360 / WIDTH
         self.browser.tap(*centre(CARDS[0], scale))
         state = self.state()

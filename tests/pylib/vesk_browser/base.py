@@ -24,6 +24,12 @@ MOBILE = "mobile screen"
 FOCUS_LOOKS = "focus looks"
 # Space and Enter press the focused button, as they do for a player.
 KEYS_PRESS_BUTTONS = "keys that press buttons"
+# Touch input arrives as touch events (then the click they make); without it, as a mouse's.
+TOUCH = "touch events"
+# A key held down repeats its key-down (`repeat` set) before its key-up.
+HELD_KEYS = "held keys"
+# A key pressed with Shift held arrives as itself, with shiftKey set (Shift+Tab as "Tab").
+SHIFTED_KEYS = "shifted keys"
 # Two quick taps on one place make a double tap (its second click has detail 2), as on a phone.
 DOUBLE_TAP = "double tap"
 

@@ -15,9 +15,9 @@ import urllib.request
 import websocket
 from vesk_testlib.pictures import decode_png
 
-from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, FOCUS_LOOKS, INSTALLABILITY,
+from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INSTALLABILITY,
                    KEYS_PRESS_BUTTONS, MOBILE, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO,
-                   WORKER_CONSOLE, Browser, DriverError)
+                   SHIFTED_KEYS, TOUCH, WORKER_CONSOLE, Browser, DriverError)
 
 CHROMIUM = os.environ.get("VESK_CHROMIUM", "/usr/bin/chromium")
 
@@ -34,7 +34,7 @@ class Chromium(Browser):
     name = "chromium"
     capabilities = frozenset({CONSOLE, WORKER_CONSOLE, ACCESSIBILITY, NETWORK_LOG, INSTALLABILITY,
                               PIXEL_RATIO, NARROW_WINDOW, MOBILE, FOCUS_LOOKS, KEYS_PRESS_BUTTONS,
-                              DOUBLE_TAP})
+                              DOUBLE_TAP, TOUCH, HELD_KEYS, SHIFTED_KEYS})
 
     def __init__(self, extra_args=()):
         super().__init__()

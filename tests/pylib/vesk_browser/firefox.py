@@ -12,8 +12,8 @@ import websocket
 from vesk_testlib.pictures import decode_png
 
 from . import actions
-from .base import (ACCESSIBILITY, CONSOLE, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO, Browser,
-                   DriverError)
+from .base import (ACCESSIBILITY, CONSOLE, HELD_KEYS, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO,
+                   SHIFTED_KEYS, TOUCH, Browser, DriverError)
 
 FIREFOX = os.environ.get("VESK_FIREFOX", "/usr/bin/firefox-esr")
 
@@ -66,7 +66,8 @@ def _python(value):
 
 class Firefox(Browser):
     name = "firefox"
-    capabilities = frozenset({CONSOLE, ACCESSIBILITY, NETWORK_LOG, PIXEL_RATIO, NARROW_WINDOW})
+    capabilities = frozenset({CONSOLE, ACCESSIBILITY, NETWORK_LOG, PIXEL_RATIO, NARROW_WINDOW,
+                              TOUCH, HELD_KEYS, SHIFTED_KEYS})
 
     def __init__(self):
         super().__init__()

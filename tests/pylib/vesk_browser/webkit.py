@@ -129,12 +129,20 @@ class WebKit(Browser):
         if scale != 1:
             raise DriverError("WebKitGTK's window here has pixel ratio 1 only")
         self.size = (width, height)
-        window = (max(width, MIN_WIDTH), height)
-        # The window's frame and toolbar take some of it: asked once, then made up for.
-        self.command("POST", "/window/rect", {"width": window[0], "height": window[1]})
-        inner = self._top_js("[innerWidth, innerHeight]")
-        self.command("POST", "/window/rect", {"width": 2 * window[0] - inner[0],
-                                              "height": 2 * window[1] - inner[1]})
+        wanted = [max(width, MIN_WIDTH), height]
+        # The window's frame takes some of it: the window is made larger by what it took, until
+        # the page has the size wanted (a resize shows in the page a little later).
+        window = wanted
+        deadline = time.monotonic() + 10
+        while True:
+            self.command("POST", "/window/rect", {"width": window[0], "height": window[1]})
+            time.sleep(0.1)
+            inner = self._top_js("[innerWidth, innerHeight]")
+            if inner == wanted:
+                return
+            if time.monotonic() > deadline:
+                raise DriverError(f"the page has {inner}, not {wanted}, in a window of {window}")
+            window = [w + want - got for w, want, got in zip(window, wanted, inner)]
 
     def _top_js(self, expression):
         self.command("POST", "/frame", {"id": None})
@@ -184,6 +192,8 @@ class WebKit(Browser):
         return self._evaluate(expression)
 
     def screenshot(self):
+        # WebKit takes what was last painted: the page gets two frames to paint what it shows.
+        self.js("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
         self.command("POST", "/frame", {"id": None})
         try:
             data = self.command("GET", "/screenshot")
