@@ -12,10 +12,15 @@ browser's own input handling, and the errors and warnings the page and its servi
 What only some drivers can see is named by a capability, which a test asks for with `can()` before
 it uses it (base.py lists them).
 """
-from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS,  # noqa: F401
-                   INSTALLABILITY, KEYS_PRESS_BUTTONS, MOBILE, NARROW_WINDOW, NETWORK_LOG,
-                   PIXEL_RATIO, SHIFTED_KEYS, TOUCH, WORKER_CONSOLE, Browser, DriverError)
-from .site import Site  # noqa: F401
+from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INSTALLABILITY,
+                   KEYS_PRESS_BUTTONS, MOBILE, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO,
+                   SHIFTED_KEYS, TOUCH, WORKER_CONSOLE, Browser, DriverError)
+from .site import Site
+
+__all__ = ["ACCESSIBILITY", "CONSOLE", "DOUBLE_TAP", "FOCUS_LOOKS", "HELD_KEYS", "INSTALLABILITY",
+           "KEYS_PRESS_BUTTONS", "MOBILE", "NARROW_WINDOW", "NETWORK_LOG", "PIXEL_RATIO",
+           "SHIFTED_KEYS", "TOUCH", "WORKER_CONSOLE", "Browser", "DriverError", "Site", "ENGINES",
+           "start"]
 
 ENGINES = ("chromium", "firefox", "webkit")
 

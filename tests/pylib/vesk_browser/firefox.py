@@ -36,10 +36,6 @@ PREFERENCES = {
     "toolkit.telemetry.enabled": False,
     "browser.shell.checkDefaultBrowser": False,
     "browser.startup.homepage_override.mstone": "ignore",
-    # Touch events exist on every screen, as on a laptop with a touch screen; a desktop screen
-    # still has a fine pointer.
-    "dom.w3c_touch_events.enabled": 1,
-    "focusmanager.testmode": True,
 }
 
 
@@ -80,7 +76,6 @@ class Firefox(Browser):
              "--remote-debugging-port=0", "--remote-allow-hosts=127.0.0.1", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.next_id = 0
-        self.events = []
         self.ws = None
         server_file = os.path.join(self.profile, "WebDriverBiDiServer.json")
         deadline = time.monotonic() + 60
@@ -132,7 +127,6 @@ class Firefox(Browser):
                                   f" ({frames[0].get('url', '')})")
         elif method == "network.beforeRequestSent":
             self.requests.append(params["request"]["url"])
-        self.events.append(message)
 
     def send(self, method, **params):
         self.next_id += 1
