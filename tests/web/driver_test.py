@@ -115,7 +115,8 @@ class Driver(unittest.TestCase):
         self.show()
         self.browser.wait_for("navigator.serviceWorker.controller !== null", timeout=15)
         self.browser.js("""(() => {
-            console.error('page error 1'); console.warn('page warning 2'); console.log('page log 3');
+            console.error('page error 1'); console.warn('page warning 2');
+            console.log('page log 3');
             setTimeout(() => { throw new Error('page exception 4'); });
             Promise.reject(new Error('page rejection 5'));
             navigator.serviceWorker.controller.postMessage('console');

@@ -38,3 +38,20 @@ def keys(key, shift=False, repeats=0):
     if shift:
         strokes = [{"type": "keyDown", "value": SHIFT}, *strokes, {"type": "keyUp", "value": SHIFT}]
     return [{"type": "key", "id": "keyboard", "actions": strokes}]
+
+
+class Input:
+    """Mouse, touch and keys for a driver that takes W3C input sources: it provides
+    `_perform(sources)`."""
+
+    def click(self, x, y, count=1):
+        self._perform(clicks(x, y, count))
+
+    def tap(self, x, y, count=1):
+        self._perform(touches([(x, y)], count))
+
+    def touch_drag(self, points):
+        self._perform(touches(points))
+
+    def key(self, key, shift=False, repeats=0):
+        self._perform(keys(key, shift, repeats))

@@ -1,4 +1,5 @@
 """What every engine's driver offers the tests and the benchmark (see the package's summary)."""
+import subprocess
 import time
 
 # The browser's own console channel shows the page's reports. Without it, the test's server has a
@@ -36,6 +37,18 @@ DOUBLE_TAP = "double tap"
 
 class DriverError(Exception):
     """The browser or its driver refused or failed a command."""
+
+
+def end_process(process, grace=15):
+    """Asks a process the driver started to end, and kills it if it is still there after `grace`
+    seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 class Browser:
@@ -91,7 +104,8 @@ class Browser:
         raise NotImplementedError
 
     def accessible_count(self, role, name):
-        """How many elements the accessibility tree shows with this role and name (ACCESSIBILITY)."""
+        """How many elements the accessibility tree shows with this role and name
+        (ACCESSIBILITY)."""
         raise NotImplementedError(f"{self.name} cannot read the accessibility tree")
 
     def requested_urls(self):

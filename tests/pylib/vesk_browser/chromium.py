@@ -17,7 +17,7 @@ from vesk_testlib.pictures import decode_png
 
 from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INSTALLABILITY,
                    KEYS_PRESS_BUTTONS, MOBILE, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO,
-                   SHIFTED_KEYS, TOUCH, WORKER_CONSOLE, Browser, DriverError)
+                   SHIFTED_KEYS, TOUCH, WORKER_CONSOLE, Browser, DriverError, end_process)
 
 CHROMIUM = os.environ.get("VESK_CHROMIUM", "/usr/bin/chromium")
 
@@ -85,13 +85,7 @@ class Chromium(Browser):
             except Exception:
                 pass
             self.ws = None
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process, 10)
         shutil.rmtree(self.profile, ignore_errors=True)
 
     # --- the protocol ---------------------------------------------------------------------------

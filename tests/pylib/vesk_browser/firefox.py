@@ -13,7 +13,7 @@ from vesk_testlib.pictures import decode_png
 
 from . import actions
 from .base import (ACCESSIBILITY, CONSOLE, HELD_KEYS, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO,
-                   SHIFTED_KEYS, TOUCH, Browser, DriverError)
+                   SHIFTED_KEYS, TOUCH, Browser, DriverError, end_process)
 
 FIREFOX = os.environ.get("VESK_FIREFOX", "/usr/bin/firefox-esr")
 
@@ -60,7 +60,7 @@ def _python(value):
     return {"type": kind}
 
 
-class Firefox(Browser):
+class Firefox(actions.Input, Browser):
     name = "firefox"
     capabilities = frozenset({CONSOLE, ACCESSIBILITY, NETWORK_LOG, PIXEL_RATIO, NARROW_WINDOW,
                               TOUCH, HELD_KEYS, SHIFTED_KEYS})
@@ -108,13 +108,7 @@ class Firefox(Browser):
             except Exception:
                 pass
             self.ws = None
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(15)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process, 15)
         shutil.rmtree(self.profile, ignore_errors=True)
 
     # --- the protocol ---------------------------------------------------------------------------
@@ -177,18 +171,6 @@ class Firefox(Browser):
     def _perform(self, sources):
         self.send("input.performActions", context=self.context, actions=sources)
         self.send("input.releaseActions", context=self.context)
-
-    def click(self, x, y, count=1):
-        self._perform(actions.clicks(x, y, count))
-
-    def tap(self, x, y, count=1):
-        self._perform(actions.touches([(x, y)], count))
-
-    def touch_drag(self, points):
-        self._perform(actions.touches(points))
-
-    def key(self, key, shift=False, repeats=0):
-        self._perform(actions.keys(key, shift, repeats))
 
     def accessible_count(self, role, name):
         found = self.send("browsingContext.locateNodes", context=self.context,

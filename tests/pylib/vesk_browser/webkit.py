@@ -20,7 +20,7 @@ import urllib.request
 from vesk_testlib.pictures import Png, decode_png
 
 from . import actions
-from .base import ACCESSIBILITY, KEYS_PRESS_BUTTONS, Browser, DriverError
+from .base import ACCESSIBILITY, KEYS_PRESS_BUTTONS, Browser, DriverError, end_process
 from .site import TEST_PREFIX
 
 DRIVER = os.environ.get("VESK_WEBKIT_DRIVER", "/usr/bin/WebKitWebDriver")
@@ -37,7 +37,7 @@ def _free_port():
         return s.getsockname()[1]
 
 
-class WebKit(Browser):
+class WebKit(actions.Input, Browser):
     name = "webkit"
     capabilities = frozenset({ACCESSIBILITY, KEYS_PRESS_BUTTONS})
 
@@ -97,13 +97,7 @@ class WebKit(Browser):
                 pass
             self.session = None
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            end_process(process, 10)
         self.processes = []
         shutil.rmtree(self.home, ignore_errors=True)
 
@@ -212,18 +206,6 @@ class WebKit(Browser):
     def _perform(self, sources):
         self.command("POST", "/actions", {"actions": sources})
         self.command("DELETE", "/actions")
-
-    def click(self, x, y, count=1):
-        self._perform(actions.clicks(x, y, count))
-
-    def tap(self, x, y, count=1):
-        self._perform(actions.touches([(x, y)], count))
-
-    def touch_drag(self, points):
-        self._perform(actions.touches(points))
-
-    def key(self, key, shift=False, repeats=0):
-        self._perform(actions.keys(key, shift, repeats))
 
     def accessible_count(self, role, name):
         found = self.command("POST", "/elements", {"using": "css selector",
