@@ -70,7 +70,8 @@ class Browser:
     def screen(self, width, height, scale=1, mobile=False, touch=None):
         """The screen the page is shown on: its size in CSS pixels and pixel ratio; `mobile` a
         phone or tablet (a touch screen that lays the page out to its own width), `touch` touch
-        input on any screen (by default, on a mobile one)."""
+        input on any screen (by default, on a mobile one). Engines without PIXEL_RATIO refuse
+        another ratio than 1; `mobile` and `touch` count only where MOBILE and TOUCH say so."""
         raise NotImplementedError
 
     def navigate(self, url):
