@@ -3,7 +3,7 @@
 the same board as plain HTML, with the same pictures, font and styles and no script or
 WebAssembly (floor.html, written with the page). It prints figures and ratios and is no test.
 
-    VESK_ORACLE=ORACLE_JSON web_bench.py SITE_FOLDER FLOOR_HTML [--runs N]
+    PYTHONPATH=tests/pylib VESK_ORACLE=ORACLE_JSON web_bench.py SITE_FOLDER FLOOR_HTML [--runs N]
 
 - What a first visit transfers, on a desktop at 1x and on a phone (360x640 at pixel ratio 3): the
   bytes the server sends to a new browser profile, the service worker's own requests included,
@@ -22,15 +22,13 @@ import argparse
 import os
 import shutil
 import statistics
-import sys
 import tempfile
 
-TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-sys.path[:0] = [os.path.join(TOP, "tests", "web"), os.path.join(TOP, "tests", "pylib")]
-from chromium import Browser, Site  # noqa: E402
-from vesk_testlib import oracle  # noqa: E402
-from audits import lighthouse, scores  # noqa: E402
-from visit import by_kind, first_visit  # noqa: E402
+from vesk_browser import Site
+from vesk_browser.audits import lighthouse, scores
+from vesk_browser.chromium import Chromium as Browser
+from vesk_browser.visit import by_kind, first_visit
+from vesk_testlib import oracle
 
 SCREEN = (oracle.CLIENT_W, oracle.CLIENT_H)
 # A first visit's screens: (name, width, height, pixel ratio, touch).

@@ -11,10 +11,10 @@ benchmark (tools/bench web): it depends on the machine's load, these do not.
 import sys
 import unittest
 
+from vesk_browser import Site
+from vesk_browser.audits import axe, lighthouse, scores
+from vesk_browser.chromium import Chromium as Browser
 from vesk_testlib import oracle
-
-from audits import axe, lighthouse, scores
-from chromium import Browser, Site
 
 SITE = sys.argv[1]
 CATEGORIES = ("accessibility", "best-practices", "seo")

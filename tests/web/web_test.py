@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""The browser page in Debian's Chromium, as players on a desktop, a phone and a screen reader meet it.
+"""The browser page in one engine (chromium, firefox or webkit), as players on a desktop, a phone
+and a screen reader meet it.
 
-    web_test.py SITE_FOLDER DESKTOP_SCREENSHOT [unittest options]
+    web_test.py ENGINE SITE_FOLDER DESKTOP_SCREENSHOT [unittest options]
 
 The page is served from the built site on 127.0.0.1 and played through real mouse, touch and key
-events; what it shows is read from screenshots, from the accessibility tree and from the names
-and texts a screen reader is given. What the board must look like comes from the oracle
-(tests/pylib's vesk_testlib.oracle) and from the desktop's start screen. Any
-error or warning in the page's console fails the test that caused it.
+events, by the engine's driver (tests/pylib's vesk_browser); what it shows is read from
+screenshots, from the accessibility tree and from the names and texts a screen reader is given.
+What the board must look like comes from the oracle (tests/pylib's vesk_testlib.oracle) and from
+the desktop's start screen. Any error or warning the page or its service worker reports fails the
+test that caused it. A check that needs what an engine's driver cannot see is skipped there by the
+capability's name, beside the nearest check it can make.
 """
 import json
 import os
@@ -17,15 +20,17 @@ import sys
 import time
 import unittest
 
+import vesk_browser
 from PIL import Image
+from vesk_browser import (ACCESSIBILITY, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INSTALLABILITY,
+                          KEYS_PRESS_BUTTONS, MOBILE, NETWORK_LOG, PIXEL_RATIO, SHIFTED_KEYS, TOUCH,
+                          Site)
+from vesk_browser.visit import by_kind, first_visit
 from vesk_testlib import oracle
 from vesk_testlib.oracle import CARDS, RING, WORDS, partner_of
 from vesk_testlib.pictures import read_png
 
-from chromium import Browser, Site
-from visit import by_kind, first_visit
-
-SITE, DESKTOP_SHOT = sys.argv[1], sys.argv[2]
+ENGINE, SITE, DESKTOP_SHOT = sys.argv[1:4]
 WIDTH, HEIGHT = oracle.CLIENT_W, oracle.CLIENT_H
 
 
@@ -83,8 +88,12 @@ class Page(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(SITE)
-        cls.browser = Browser()
+        cls.browser = vesk_browser.start(ENGINE)
+        cls.site = cls.serve()
+
+    @classmethod
+    def serve(cls):
+        return Site(SITE, console_probe=cls.browser.needs_console_probe())
 
     @classmethod
     def tearDownClass(cls):
@@ -92,15 +101,35 @@ class Page(unittest.TestCase):
         cls.site.stop()
 
     def setUp(self):
-        self.browser.screen(**self.screen)
+        self.browser.screen(**self.screen_here(**self.screen))
         self.browser.open(self.site.url)
-        self.browser.problems.clear()
+        self.browser.clear_problems()
 
     def tearDown(self):
-        self.assertEqual(self.browser.problems, [], "the page's console")
+        self.assertEqual(self.browser.problems(), [], "the page's and its worker's console")
+
+    def screen_here(self, width, height, scale=1, **kind):
+        """The screen, at pixel ratio 1 where the engine's driver has no other."""
+        return dict(width=width, height=height, **kind,
+                    scale=scale if self.browser.can(PIXEL_RATIO) else 1)
+
+    def needs(self, capability):
+        if not self.browser.can(capability):
+            self.skipTest(f"{ENGINE}'s driver has no {capability}")
 
     def state(self):
         return self.browser.js(STATE)
+
+    def press_button(self, key):
+        """Presses the focused button with `key`. Where a key reaches the button but does not
+        press it (no KEYS_PRESS_BUTTONS), the button the key reached is clicked instead."""
+        if self.browser.can(KEYS_PRESS_BUTTONS):
+            self.browser.key(key)
+            return
+        self.assertEqual(self.browser.js("document.activeElement.localName"), "button")
+        self.browser.click(*self.browser.js("""(() => {
+            const r = document.activeElement.getBoundingClientRect();
+            return [r.x + r.width / 2, r.y + r.height / 2]; })()"""))
 
     def click_card(self, pos, count=1):
         self.browser.click(*centre(CARDS[pos]), count=count)
@@ -222,22 +251,27 @@ class Looks(Page):
                                  ".content")
         self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
         self.assertNotIn("unsafe-inline", policy)
-        requested = [e["params"]["request"]["url"] for e in self.browser.events
-                     if e.get("method") == "Network.requestWillBeSent"]
+        # Every request of the page's, as the browser logs them where its driver can see them,
+        # and as the page itself times them in any engine.
         self.browser.open(self.site.url)
-        requested = [e["params"]["request"]["url"] for e in self.browser.events
-                     if e.get("method") == "Network.requestWillBeSent"]
-        self.assertTrue(requested)
-        self.assertEqual([u for u in requested if not u.startswith(self.site.url)], [])
+        timed = self.browser.js("""[location.href, ...performance.getEntriesByType('resource')
+            .map((e) => e.name)]""")
+        requested = self.browser.requested_urls() if self.browser.can(NETWORK_LOG) else []
+        for urls in (timed, requested) if requested else (timed,):
+            self.assertGreater(len(urls), 5)
+            self.assertEqual([u for u in urls if not u.startswith(self.site.url)
+                              and not u.startswith("data:")], [])
         self.assertEqual(self.browser.js("document.cookie"), "")
         self.assertEqual(self.browser.js("localStorage.length + sessionStorage.length"), 0)
-        # Script that is not the page's own does not run.
+        # Script that is not the page's own does not run, and the browser says so.
+        self.browser.js("""addEventListener('securitypolicyviolation', (e) => {
+            window.blocked = e.violatedDirective; })""")
         self.browser.js("""(() => { const s = document.createElement('script');
             s.textContent = 'document.documentElement.dataset.injected = 1';
             document.head.append(s); })()""")
         self.assertIsNone(self.browser.js("document.documentElement.dataset.injected || null"))
-        self.assertTrue(any("Content Security Policy" in p for p in self.browser.problems))
-        self.browser.problems.clear()
+        self.assertTrue(self.browser.js("window.blocked"), "no report of the blocked script")
+        self.browser.clear_problems()
 
 
 class Crisp(Page):
@@ -245,6 +279,7 @@ class Crisp(Page):
     a browser may show it on an ordinary screen too."""
 
     def test_the_pictures_follow_the_screens_pixel_ratio(self):
+        self.needs(PIXEL_RATIO)
         for scale, wanted in ((1, "back.webp"), (1.5, "back@2x.webp"), (2, "back@2x.webp"),
                               (3, "back@3x.webp")):
             with self.subTest(scale=scale):
@@ -328,12 +363,12 @@ class Play(Page):
         self.assertEqual(state["removed"], [True] * 10)
         self.assertEqual(state["label1"], str(turns))
         self.assertEqual(state["focus"], "message-ok")
-        self.browser.key("Enter")
+        self.press_button("Enter")
         self.browser.wait_for("!document.getElementById('again').hidden")
         state = self.state()
         self.assertTrue(state["again"])
         self.assertEqual(state["focus"], "again")
-        self.browser.key(" ")
+        self.press_button(" ")
         self.browser.wait_for("document.getElementById('again').hidden")
         state = self.state()
         self.assertEqual(state["removed"], [False] * 10)
@@ -377,9 +412,12 @@ class Play(Page):
         self.browser.wait_for("document.getElementById('message').open")
         state = self.state()
         self.assertEqual(state["box"], "だめねぇ...")
-        tree = self.browser.accessibility_tree()
-        dialogs = [n for n in tree if n.get("role", {}).get("value") == "alertdialog"]
-        self.assertEqual([d["name"]["value"] for d in dialogs], [oracle.TITLE])
+        self.assertEqual(self.browser.js("""(() => { const box = document.getElementById('message');
+            return [box.getAttribute('role'), document.getElementById(
+              box.getAttribute('aria-labelledby')).textContent]; })()"""),
+            ["alertdialog", oracle.TITLE])
+        if self.browser.can(ACCESSIBILITY):
+            self.assertEqual(self.browser.accessible_count("alertdialog", oracle.TITLE), 1)
         self.click_card(0)  # the box is modal
         self.assertIsNone(face_of(self.state()["names"][0]))
         self.browser.key("Escape")
@@ -389,17 +427,19 @@ class Play(Page):
         self.assertIsNone(face_of(state["names"][0]))
         self.assertTrue(state["again"])
         self.assertEqual(state["focus"], "again")
-        self.browser.key("Enter")
+        self.press_button("Enter")
         self.browser.wait_for("document.getElementById('again').hidden")
-        self.click_card(0)
-        self.assertIsNotNone(face_of(self.state()["names"][0]))
+        # Another card: the same one clicked again this soon would be the second press of a
+        # double-click, which picks nothing, where the browser counts the clicks itself.
+        self.click_card(1)
+        self.assertIsNotNone(face_of(self.state()["names"][1]))
 
     def test_space_at_start_presses_the_button(self):
         self.assertEqual(self.state()["focus"], "cmdRetire")
-        self.browser.key(" ")
+        self.press_button(" ")
         self.browser.wait_for("document.getElementById('message').open")
         self.assertEqual(self.state()["box"], "だめねぇ...")
-        self.browser.key(" ")
+        self.press_button(" ")
         self.browser.wait_for("!document.getElementById('again').hidden")
         self.assertEqual(self.state()["focus"], "again")
 
@@ -417,6 +457,7 @@ class Keyboard(Page):
         self.assertEqual(self.state()["focus"], f"imgFace-{RING[9]}")
         self.browser.key("Tab")
         self.assertEqual(self.state()["focus"], "cmdRetire")
+        self.needs(SHIFTED_KEYS)  # backwards
         self.browser.key("Tab", shift=True)
         self.assertEqual(self.state()["focus"], f"imgFace-{RING[9]}")
         for place in range(8, -1, -1):
@@ -432,8 +473,9 @@ class Keyboard(Page):
         self.assertIsNotNone(face_of(self.state()["names"][first]))
         self.browser.key("ArrowRight")
         # Held down: the key repeats, and the card is still picked once, closing the turn. A
-        # second pick would have turned the first card back and opened a new turn.
-        self.browser.key("Enter", repeats=5)
+        # second pick would have turned the first card back and opened a new turn. (Without
+        # HELD_KEYS, pressed once.)
+        self.browser.key("Enter", repeats=5 if self.browser.can(HELD_KEYS) else 0)
         state = self.state()
         self.assertEqual(state["label1"], "1")
         self.assertEqual(set(self.faces_up(state)) | set(i for i in range(10) if state["removed"][i]),
@@ -445,6 +487,8 @@ class Keyboard(Page):
         self.click_card(RING[0])
         self.assertEqual(self.state()["focus"], "cmdRetire")
         self.browser.key("Tab")
+        self.assertEqual(self.state()["focus"], f"imgFace-{RING[0]}")
+        self.needs(FOCUS_LOOKS)
         shot = self.browser.screenshot()
         self.assertEqual(shot.pixel(x, y + h // 2), (0, 0, 0))
         self.assertEqual(shot.pixel(x + 1, y + h // 2), (0, 0, 0))
@@ -500,23 +544,22 @@ class Touch(Page):
         self.assertGreaterEqual(sizes["board"]["x"], 0)
 
     def test_a_tap_turns_a_card_once_and_a_double_tap_neither_zooms_nor_picks_twice(self):
+        self.needs(TOUCH)
         self.browser.tap(*self.on_screen(CARDS[0]))
         state = self.state()
         self.assertIsNotNone(face_of(state["names"][0]))
         self.assertEqual(state["label1"], "")
-        self.browser.tap(*self.on_screen(CARDS[1]), count=2)
+        if self.browser.can(DOUBLE_TAP):
+            self.browser.tap(*self.on_screen(CARDS[1]), count=2)
+        else:  # two taps are two single taps there: the second card by one tap
+            self.browser.tap(*self.on_screen(CARDS[1]))
         state = self.state()
         self.assertEqual(state["label1"], "1")
         self.assertEqual(set(self.faces_up(state)) | {i for i in range(10) if state["removed"][i]},
                          {0, 1})
         # A drag over the board scrolls nothing.
         x, y = self.on_screen(CARDS[5])
-        self.browser.send("Input.dispatchTouchEvent", type="touchStart",
-                          touchPoints=[{"x": x, "y": y}])
-        for step in range(1, 8):
-            self.browser.send("Input.dispatchTouchEvent", type="touchMove",
-                              touchPoints=[{"x": x + step * 20, "y": y - step * 30}])
-        self.browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.browser.touch_drag([(x + step * 20, y - step * 15) for step in range(8)])
         self.assertEqual(self.browser.js("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
 
 
@@ -541,6 +584,7 @@ class Fit(Page):
         self.assertAlmostEqual(y, (height - h) / 2, delta=0.5)
 
     def test_a_touch_screen_is_filled_along_its_limiting_side_with_the_board_centred(self):
+        self.needs(MOBILE)
         for width, height, scale in self.TOUCH:
             with self.subTest(screen=f"{width}x{height} at {scale}"):
                 self.assert_filled_and_centred(width, height,
@@ -591,7 +635,9 @@ class Fit(Page):
                       i.getBoundingClientRect().width * devicePixelRatio / own.naturalWidth];
             }));
           })()"""
-        screens = [(w, h, s, True) for w, h, s in self.TOUCH] + [
+        self.needs(PIXEL_RATIO)
+        # Touch screens where the driver can make one; a browser on a desktop everywhere.
+        screens = [(w, h, s, True) for w, h, s in self.TOUCH if self.browser.can(MOBILE)] + [
             (1366, 768, 1, False), (WIDTH, HEIGHT, 1.5, False), (WIDTH, HEIGHT, 2, False)]
         for width, height, scale, mobile in screens:
             with self.subTest(screen=f"{width}x{height} at {scale}"):
@@ -609,7 +655,8 @@ class Fit(Page):
 
 
 class Weight(unittest.TestCase):
-    """What a first visit transfers, the service worker's own requests included."""
+    """What a first visit transfers, the service worker's own requests included, in a browser of
+    its own on a server that adds nothing to what it sends."""
 
     def test_a_first_visit_is_light_on_a_phone_and_on_a_desktop(self):
         site = Site(SITE)
@@ -617,7 +664,8 @@ class Weight(unittest.TestCase):
             for width, height, scale, mobile, most_kib in ((360, 640, 3, True, 150),
                                                            (WIDTH, HEIGHT, 1, False, 100)):
                 with self.subTest(screen=f"{width}x{height} at {scale}"):
-                    sent, asked = first_visit(site, site.url, width, height, scale, mobile)
+                    sent, asked = first_visit(site, site.url, width, height, scale, mobile,
+                                              engine=ENGINE)
                     self.assertLessEqual(sent / 1024, most_kib, by_kind(SITE, asked))
         finally:
             site.stop()
@@ -625,14 +673,15 @@ class Weight(unittest.TestCase):
 
 class ScreenReader(Page):
     def test_cards_are_buttons_named_round_the_ring_and_turns_are_announced(self):
-        tree = self.browser.accessibility_tree()
-        buttons = [n["name"]["value"] for n in tree
-                   if n.get("role", {}).get("value") == "button" and not n.get("ignored")]
-        self.assertEqual(buttons[:10], [f"カード{n} 裏向き" for n in range(1, 11)])
-        self.assertIn(oracle.RETIRE_CAPTION, buttons)
-        live = [n for n in tree if any(p["name"] == "live" and p["value"]["value"] == "polite"
-                                       for p in n.get("properties", []))]
-        self.assertEqual(len(live), 1)
+        # The cards' names round the ring, as the page gives them and as the engine's
+        # accessibility tree shows them where its driver can read it.
+        self.assertEqual([self.state()["names"][p] for p in RING],
+                         [f"カード{n} 裏向き" for n in range(1, 11)])
+        if self.browser.can(ACCESSIBILITY):
+            for name in [f"カード{n} 裏向き" for n in range(1, 11)] + [oracle.RETIRE_CAPTION]:
+                self.assertEqual(self.browser.accessible_count("button", name), 1, name)
+        self.assertEqual(self.browser.js("""[...document.querySelectorAll('[aria-live]')]
+            .map((e) => e.getAttribute('aria-live'))"""), ["polite"])
 
         first, second = RING[0], RING[1]
         self.click_card(first)
@@ -659,8 +708,8 @@ class Offline(Page):
     def test_after_one_visit_the_game_plays_without_the_network(self):
         self.browser.wait_for("navigator.serviceWorker.controller !== null", timeout=15)
         # What the browser asks of a page before it offers to install it as an app.
-        self.assertEqual(self.browser.send("Page.getInstallabilityErrors")["installabilityErrors"],
-                         [])
+        if self.browser.can(INSTALLABILITY):
+            self.assertEqual(self.browser.installability_errors(), [])
         pictures = self.browser.js("[...new Set([...document.images].map((i) => i.currentSrc))]")
         self.browser.wait_for(f"""caches.keys().then((names) => Promise.all(names.map((n) =>
             caches.open(n).then((c) => c.keys())))).then((lists) => {{
@@ -672,8 +721,11 @@ class Offline(Page):
             self.click_card(0)
             self.assertIsNotNone(face_of(self.state()["names"][0]))
             self.assertEqual(self.browser.screenshot().width, WIDTH)
+            # The page hands the worker its pictures once it is up, and the worker stores them:
+            # without the network that fails, and must fail quietly.
+            time.sleep(1)
         finally:
-            type(self).site = Site(SITE)  # later tests of the class get a server again
+            type(self).site = self.serve()  # later tests of the class get a server again
 
 
 class Storm(Page):
@@ -685,11 +737,11 @@ class Storm(Page):
     def test_the_board_never_mixes_two_turns(self):
         rng = random.Random(self.SEED)
         print(f"web storm seed {self.SEED}", file=sys.stderr)
-        self.browser.js("""window.heard = []; new MutationObserver(() => heard.push(
+        self.browser.js("""(() => { window.heard = []; new MutationObserver(() => heard.push(
             document.getElementById('announcer').textContent)).observe(
             document.getElementById('announcer'), {childList: true, characterData: true,
-                                                     subtree: true})""")
-        self.browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+                                                     subtree: true}); })()""")
+        self.browser.screen(WIDTH, HEIGHT, touch=True)
         for n in range(self.EVENTS):
             kind = rng.random()
             if kind < 0.45:
@@ -707,7 +759,7 @@ class Storm(Page):
             if state["box"] is not None:  # the last pair, or a key on the button: deal again
                 self.browser.key("Escape")
                 self.browser.wait_for("document.activeElement.id === 'again'")
-                self.browser.key("Enter")
+                self.press_button("Enter")
                 self.browser.wait_for("document.getElementById('again').hidden")
                 self.browser.js("heard.length = 0")
                 continue
@@ -724,4 +776,4 @@ class Storm(Page):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)

@@ -6,7 +6,7 @@ Shared by the tests, which hold the weight to its limits, and the benchmark, whi
 """
 import os
 
-from chromium import Browser
+from . import PIXEL_RATIO, start
 
 # Every picture the page shows, and every icon it names, stored by its service worker.
 STORED = """(() => {
@@ -20,11 +20,13 @@ STORED = """(() => {
 })()"""
 
 
-def first_visit(site, url, width, height, scale=1, mobile=False, playable=True):
-    """Returns the bytes the server sent and the paths it was asked for, in the order asked."""
+def first_visit(site, url, width, height, scale=1, mobile=False, playable=True, engine="chromium"):
+    """Returns the bytes the server sent and the paths it was asked for, in the order asked, on a
+    browser of `engine` (at pixel ratio 1 where its driver has no other)."""
     site.sent, site.requests = 0, []
-    with Browser() as browser:
-        browser.screen(width, height, scale=scale, mobile=mobile)
+    with start(engine) as browser:
+        browser.screen(width, height, scale=scale if browser.can(PIXEL_RATIO) else 1,
+                       mobile=mobile)
         browser.open(url, ready=playable)
         if playable:
             browser.wait_for("navigator.serviceWorker.controller !== null", timeout=20)

@@ -10,7 +10,7 @@ import json
 import os
 import subprocess
 
-from chromium import CHROMIUM
+from .chromium import CHROMIUM
 
 MODULES = os.environ.get("VESK_AUDIT_MODULES", "")
 NODE = os.environ.get("VESK_NODE", "node")
