@@ -52,7 +52,7 @@ class Audits(unittest.TestCase):
                 browser.wait_for("navigator.serviceWorker.controller !== null", timeout=20)
                 self.assertEqual(
                     browser.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
-                self.assertEqual(browser.problems, [], "the page's console")
+                self.assertEqual(browser.problems(), [], "the page's console")
 
 
 if __name__ == "__main__":

@@ -135,6 +135,11 @@ class Browser:
 
     # --- written once -----------------------------------------------------------------------------
 
+    def painted(self):
+        """Returns once the page has painted two more frames: what a script just changed is then
+        on the screen for engines whose screenshot takes what was last painted."""
+        self.js("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
+
     def needs_console_probe(self):
         """Whether the test's server must gather what the page or its worker report (Site)."""
         return not {CONSOLE, WORKER_CONSOLE} <= self.capabilities

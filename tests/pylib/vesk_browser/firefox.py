@@ -164,6 +164,9 @@ class Firefox(actions.Input, Browser):
         return _python(result["result"])
 
     def screenshot(self):
+        # Firefox too takes what was last painted (a picture shown by script just before is
+        # missing from it otherwise).
+        self.painted()
         data = self.send("browsingContext.captureScreenshot", context=self.context,
                          origin="viewport")["data"]
         return decode_png(base64.b64decode(data), "Firefox's screenshot")

@@ -186,8 +186,7 @@ class WebKit(actions.Input, Browser):
         return self._evaluate(expression)
 
     def screenshot(self):
-        # WebKit takes what was last painted: the page gets two frames to paint what it shows.
-        self.js("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
+        self.painted()
         self.command("POST", "/frame", {"id": None})
         try:
             data = self.command("GET", "/screenshot")
