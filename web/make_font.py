@@ -1,18 +1,17 @@
 #!/usr/bin/env python3
 """Makes the page's font: IPA P Gothic cut down to the characters the page shows, as WOFF2.
 
-    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE
+    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE FAMILY SITE_FILE
 
 The IPA Font License asks that a changed font, and a subset is one, carry a name without "IPA"
-and come with the licence and word of where the original is: the font is named Vesk Gothic, and
+and come with the licence and word of where the original is: the font is named FAMILY, and
 OUT_LICENCE holds that word and the licence, taken from the font package's copyright file.
+SITE_FILE is where the site keeps the font, as the licence text names it.
 """
 import sys
 
 from fontTools import subset
 from fontTools.ttLib import TTFont
-
-FAMILY = "Vesk Gothic"
 
 
 def licence_text(copyright_path):
@@ -35,7 +34,7 @@ def licence_text(copyright_path):
     return "\n".join(lines) + "\n"
 
 
-def main(font_path, texts_path, out_path, copyright_path, licence_path):
+def main(font_path, texts_path, out_path, copyright_path, licence_path, family, site_file):
     with open(texts_path, encoding="utf-8") as f:
         text = f.read().replace("\n", "")
     options = subset.Options()
@@ -51,15 +50,15 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path):
     subsetter.populate(text=text)
     subsetter.subset(font)
     names = font["name"]
-    for name_id, value in {1: FAMILY, 2: "Regular", 3: f"{FAMILY} subset of {original} {version}",
-                           4: FAMILY, 6: FAMILY.replace(" ", "-")}.items():
+    for name_id, value in {1: family, 2: "Regular", 3: f"{family} subset of {original} {version}",
+                           4: family, 6: family.replace(" ", "-")}.items():
         names.setName(value, name_id, 3, 1, 0x409)
     font.save(out_path)
     missing = [ch for ch in set(text) if ord(ch) not in font.getBestCmap()]
     if missing:
         sys.exit(f"make_font.py: {original} lacks {''.join(sorted(missing))}")
     with open(licence_path, "w", encoding="utf-8") as f:
-        f.write(f"{FAMILY} (fonts/vesk-gothic.woff2) is a subset of {original} {version}, "
+        f.write(f"{family} ({site_file}) is a subset of {original} {version}, "
                 "cut down to the characters this page shows and renamed, as the licence below "
                 "asks of a derived program. The original font is IPAfont, from "
                 "https://moji.or.jp/ipafont/ (Debian package fonts-ipafont-gothic). It stays "
@@ -68,6 +67,6 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 8:
         sys.exit(__doc__)
     main(*sys.argv[1:])
