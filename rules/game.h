@@ -51,13 +51,13 @@ struct Comment {
     int below;
     std::string_view text;
 };
-inline constexpr std::array<Comment, 5> kComments{{
+inline constexpr auto kComments = std::to_array<Comment>({
     {5, "がんばってー。"},
     {7, "パーフェクトペース！？"},
     {10, "てゆーかそろそろおわれば？"},
     {12, "才能ないねぇ"},
     {std::numeric_limits<int>::max(), "リタイヤボタン押そっか。"},
-}};
+});
 
 // The comment Label3 shows once `turns` turns have been completed.
 std::string_view commentFor(int turns);
