@@ -2,8 +2,8 @@
 //
 // The rules never draw, decode pictures, run timers or talk to the toolkit. They address the
 // window's elements by name through this interface; the front ends (the Qt window, the browser
-// page) carry the operations out, and the tests carry them out on a recorder. Every operation takes effect at once,
-// returns nothing (but the random number) and cannot fail.
+// page) carry the operations out, and the tests carry them out on a recorder. Every operation takes
+// effect at once, returns nothing (but the random number) and cannot fail.
 #pragma once
 
 #include <string_view>
