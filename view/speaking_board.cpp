@@ -71,6 +71,15 @@ int SpeakingBoard::nextOnBoard(int from, int direction) const {
                            [this](int i) { return onBoard_.test(static_cast<std::size_t>(i)); });
 }
 
+int SpeakingBoard::firstOnBoard() const {
+    for (const int card : kRing) {
+        if (onBoard_.test(static_cast<std::size_t>(card))) {
+            return card;
+        }
+    }
+    return -1;
+}
+
 void SpeakingBoard::passFocusOn() {
     for (const int from : left_) {
         display_.passFocus(from, nextOnBoard(from, +1));

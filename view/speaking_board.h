@@ -76,6 +76,8 @@ class SpeakingBoard final : public Board {
     // The card still on the board that comes next after card `from` in `direction` (+1
     // clockwise, -1 counter-clockwise) round the ring; -1 when no other card is left.
     int nextOnBoard(int from, int direction) const;
+    // The first card still on the board round the ring; -1 when none is.
+    int firstOnBoard() const;
 
     // Board, for the rules.
     void showFace(int pos, int value) override;

@@ -130,6 +130,12 @@ EMSCRIPTEN_KEEPALIVE void vesk_retire_click() {
     game.retire();
 }
 
+// The first card still on the board round the ring, where Tab goes from the button; -1 when none
+// is.
+EMSCRIPTEN_KEEPALIVE int vesk_first_card() {
+    return game.firstOnBoard();
+}
+
 // The card still on the board after card `from` in `direction` (+1 clockwise, -1 the other way)
 // round the ring; -1 when none is.
 EMSCRIPTEN_KEEPALIVE int vesk_next_card(int from, int direction) {

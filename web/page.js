@@ -154,7 +154,8 @@
     if (e.key !== 'Tab') {
       return;
     }
-    const first = frm.querySelector('.card:not([hidden])');
+    const firstCard = rules ? rules._vesk_first_card() : -1;
+    const first = firstCard >= 0 ? cards[firstCard] : null;
     const button = again.hidden ? retire : again;
     if (first && !e.shiftKey && document.activeElement === button) {
       e.preventDefault();

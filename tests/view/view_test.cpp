@@ -296,15 +296,18 @@ TEST_F(Speaking, AFocusedCardThatLeavesHandsTheFocusOnRoundTheRing) {
     EXPECT_EQ(focus(), (std::vector<std::string>{"focus 1 -> 2", "focus 6 -> 5"}));
     EXPECT_EQ(board.nextOnBoard(0, +1), 2);
     EXPECT_EQ(board.nextOnBoard(5, +1), 0);
+    EXPECT_EQ(board.firstOnBoard(), 0);
     for (int value : {0, 2, 3}) {
         board.pick(value);
         board.pick(value + 5);
         board.timerFired(TimerId::tmrErase);
     }
     display.take();
+    EXPECT_EQ(board.firstOnBoard(), 4);
     board.pick(4);
     board.pick(9);
     board.timerFired(TimerId::tmrErase);
+    EXPECT_EQ(board.firstOnBoard(), -1);
     EXPECT_EQ(focus(),
               (std::vector<std::string>{"focus 4 -> -1", "focus 9 -> -1", "message おつかれさま"}));
 }
