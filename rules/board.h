@@ -1,9 +1,9 @@
 // What the rules may do to the window, to time and to the life of the program.
 //
 // The rules never draw, decode pictures, run timers or talk to the toolkit. They address the
-// window's elements by name through this interface; the window carries the operations out on
-// its widgets, and the tests carry them out on a recorder. Every operation takes effect at once,
-// returns nothing (but the random number) and cannot fail.
+// window's elements by name through this interface; the front ends (the Qt window, the browser
+// page) carry the operations out, and the tests carry them out on a recorder. Every operation takes
+// effect at once, returns nothing (but the random number) and cannot fail.
 #pragma once
 
 #include <string_view>
@@ -63,8 +63,8 @@ class Board {
     virtual float nextRandom() = 0;
 
     // What has just happened, told straight after the operations above that show it and before
-    // the counter and the comment are written, so that the window can put it into words for a
-    // screen reader. They change nothing on the board.
+    // the counter and the comment are written, so that it can be put into words for a screen
+    // reader. They change nothing on the board.
 
     // The turn just closed on two cards that are not a pair, showing face values `firstValue`
     // (the turn's first pick) and `secondValue`; tmrReverse now waits to turn them back.

@@ -60,19 +60,12 @@ void revealPair(Board& board, int value) {
 }  // namespace
 
 std::string_view commentFor(int turns) {
-    if (turns < 5) {
-        return "がんばってー。";
+    for (const Comment& comment : kComments) {
+        if (turns < comment.below) {
+            return comment.text;
+        }
     }
-    if (turns < 7) {
-        return "パーフェクトペース！？";
-    }
-    if (turns < 10) {
-        return "てゆーかそろそろおわれば？";
-    }
-    if (turns < 12) {
-        return "才能ないねぇ";
-    }
-    return "リタイヤボタン押そっか。";
+    return kComments.back().text;
 }
 
 void onLoad(GameState& s, Board& board) {

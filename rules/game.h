@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "rules/board.h"
@@ -44,6 +45,19 @@ struct GameState {
 constexpr int partner(int value) {
     return value >= 5 ? value - 5 : value + 5;
 }
+
+// What Label3 says of the pace: the first row whose `below` is more than the turns completed.
+struct Comment {
+    int below;
+    std::string_view text;
+};
+inline constexpr auto kComments = std::to_array<Comment>({
+    {5, "がんばってー。"},
+    {7, "パーフェクトペース！？"},
+    {10, "てゆーかそろそろおわれば？"},
+    {12, "才能ないねぇ"},
+    {std::numeric_limits<int>::max(), "リタイヤボタン押そっか。"},
+});
 
 // The comment Label3 shows once `turns` turns have been completed.
 std::string_view commentFor(int turns);

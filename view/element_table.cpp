@@ -10,6 +10,7 @@ namespace {
 
 using K = ElementKind;
 using P = StartPicture;
+using R = Role;
 constexpr Alignment kLeft = Alignment::Left;
 constexpr Alignment kCentre = Alignment::Centre;
 
@@ -18,14 +19,15 @@ constexpr Alignment kCentre = Alignment::Centre;
 
 // A card on the board: 1005 x 1095 twips, showing the back, scaled.
 constexpr ElementDef card(int index, int left, int top) {
-    return {.name = "imgFace", .index = index, .kind = K::Picture, .left = left, .top = top,
-            .width = 1005, .height = 1095, .stretch = true, .picture = P::Back};
+    return {.name = "imgFace", .index = index, .kind = K::Picture, .role = R::Card, .left = left,
+            .top = top, .width = 1005, .height = 1095, .stretch = true, .picture = P::Back};
 }
 
 // A face picture in the store below the client area, never seen.
 constexpr ElementDef store(int index, int left, int top) {
-    return {.name = "imgReverse", .index = index, .kind = K::Picture, .left = left, .top = top,
-            .width = 1020, .height = 1095, .stretch = true, .picture = P::Face};
+    return {.name = "imgReverse", .index = index, .kind = K::Picture, .role = R::FaceStore,
+            .left = left, .top = top, .width = 1020, .height = 1095, .stretch = true,
+            .picture = P::Face};
 }
 
 // The store rows: values 5-9 at 6840 twips, 0-4 at 8040, each row at these lefts in index order.
@@ -41,21 +43,24 @@ constexpr Rgb kLightBlue{192, 192, 255};
 constexpr Rgb kRed{255, 0, 0};
 
 const std::array<ElementDef, 29> kElements{{
-    {.name = "tmrReverse", .kind = K::Timer, .visible = false, .interval = 500},
-    {.name = "tmrErase", .kind = K::Timer, .visible = false, .interval = 1000},
-    {.name = "cmdRetire", .kind = K::Button, .left = 6360, .top = 5640, .width = 1455, .height = 615,
-     .backColor = kYellow, .caption = "リタイヤ"},
-    {.name = "imgDown", .kind = K::Picture, .left = 3000, .top = 3240, .width = 2775, .height = 2895,
-     .stretch = true, .visible = false},
-    {.name = "imgUp", .kind = K::Picture, .left = 3000, .top = 360, .width = 2775, .height = 2895,
-     .stretch = true, .visible = false},
-    {.name = "Label3", .kind = K::Label, .left = 1560, .top = 6000, .width = 4455, .height = 375,
-     .backColor = kLightGreen, .foreColor = kOrange, .fontPoints = 14.25, .alignment = kLeft},
-    {.name = "Label2", .kind = K::Label, .left = 2640, .top = 2520, .width = 3375, .height = 255,
-     .backColor = kWindowColor, .foreColor = kBlue, .fontPoints = 12,
+    {.name = "tmrReverse", .kind = K::Timer, .role = R::FlipBackTimer, .visible = false,
+     .interval = 500},
+    {.name = "tmrErase", .kind = K::Timer, .role = R::RemovalTimer, .visible = false,
+     .interval = 1000},
+    {.name = "cmdRetire", .kind = K::Button, .role = R::Retire, .left = 6360, .top = 5640,
+     .width = 1455, .height = 615, .backColor = kYellow, .caption = "リタイヤ"},
+    {.name = "imgDown", .kind = K::Picture, .role = R::RevealDown, .left = 3000, .top = 3240,
+     .width = 2775, .height = 2895, .stretch = true, .visible = false},
+    {.name = "imgUp", .kind = K::Picture, .role = R::RevealUp, .left = 3000, .top = 360,
+     .width = 2775, .height = 2895, .stretch = true, .visible = false},
+    {.name = "Label3", .kind = K::Label, .role = R::Comment, .left = 1560, .top = 6000,
+     .width = 4455, .height = 375, .backColor = kLightGreen, .foreColor = kOrange,
+     .fontPoints = 14.25, .alignment = kLeft},
+    {.name = "Label2", .kind = K::Label, .role = R::Instruction, .left = 2640, .top = 2520,
+     .width = 3375, .height = 255, .backColor = kWindowColor, .foreColor = kBlue, .fontPoints = 12,
      .caption = "めくった回数が少ないといいね。", .alignment = kLeft},
-    {.name = "imgVesk", .kind = K::Picture, .left = 6600, .top = 7440, .width = 1005, .height = 1095,
-     .picture = P::Back},
+    {.name = "imgVesk", .kind = K::Picture, .role = R::BackStore, .left = 6600, .top = 7440,
+     .width = 1005, .height = 1095, .picture = P::Back},
     store(9, kStoreLeft[4], kUpperStoreTop),
     store(8, kStoreLeft[3], kUpperStoreTop),
     store(7, kStoreLeft[2], kUpperStoreTop),
@@ -71,8 +76,9 @@ const std::array<ElementDef, 29> kElements{{
     card(7, 3000, 4680),
     card(6, 1800, 3840),
     card(5, 1080, 2400),
-    {.name = "Label1", .kind = K::Label, .left = 3480, .top = 3120, .width = 1815, .height = 615,
-     .backColor = kLightBlue, .foreColor = kRed, .fontPoints = 27.75, .alignment = kCentre},
+    {.name = "Label1", .kind = K::Label, .role = R::Counter, .left = 3480, .top = 3120,
+     .width = 1815, .height = 615, .backColor = kLightBlue, .foreColor = kRed,
+     .fontPoints = 27.75, .alignment = kCentre},
     card(4, 6600, 2520),
     card(3, 5880, 1200),
     card(2, 4560, 480),
@@ -96,17 +102,25 @@ std::span<const ElementDef> elementTable() {
     return kElements;
 }
 
-const ElementDef& element(std::string_view name, int index) {
+const ElementDef& element(Role role, int index) {
     for (const ElementDef& def : kElements) {
-        if (def.name == name && def.index == index) {
+        if (def.role == role && def.index == index) {
             return def;
         }
     }
-    std::abort();  // every name asked for is in the table (the tests go through them all)
+    std::abort();  // every role asked for is in the table (the tests go through them all)
 }
 
-const ElementDef& element(TimerId timer) {
-    return element(timer == TimerId::tmrReverse ? "tmrReverse" : "tmrErase");
+Role roleOf(TimerId timer) {
+    return timer == TimerId::tmrReverse ? Role::FlipBackTimer : Role::RemovalTimer;
+}
+
+Role roleOf(LabelId label) {
+    return label == LabelId::Label1 ? Role::Counter : Role::Comment;
+}
+
+Role roleOf(RevealId half) {
+    return half == RevealId::imgUp ? Role::RevealUp : Role::RevealDown;
 }
 
 int ringPlace(int index) {

@@ -40,6 +40,22 @@ inline constexpr Rgb kWindowColor{255, 192, 192};
 
 enum class ElementKind { Timer, Button, Picture, Label };
 
+// What an element is to the game, which the front ends build and address it by; its name is what
+// the window's definition calls it, and what the page's ids and a screen reader's tree keep.
+enum class Role {
+    Card,           // imgFace(i), the card at board position i
+    FaceStore,      // imgReverse(v), face picture v, never seen
+    BackStore,      // imgVesk, the card back, never seen
+    RevealUp,       // imgUp, the found pair's first half, large
+    RevealDown,     // imgDown, its second half, below it
+    Counter,        // Label1, the turns taken
+    Instruction,    // Label2, what the player is asked to do
+    Comment,        // Label3, the comment on the pace
+    Retire,         // cmdRetire
+    FlipBackTimer,  // tmrReverse
+    RemovalTimer,   // tmrErase
+};
+
 // Which picture an element starts with.
 enum class StartPicture { None, Back, Face };
 
@@ -52,14 +68,15 @@ struct ElementDef {
     const char* name;  // element name; arrays share one name and differ by index
     int index = -1;    // element array index, or -1
     ElementKind kind;
+    Role role;
     int left = 0;  // twips, from the client area's top left corner
     int top = 0;
     int width = 0;
     int height = 0;
     std::optional<Rgb> backColor = std::nullopt;
     std::optional<Rgb> foreColor = std::nullopt;
-    double fontPoints = 0;     // labels only; the button's caption keeps the platform's size
-    const char* caption = "";  // UTF-8
+    double fontPoints = 0;                  // labels only; the button's caption: kButtonPoints
+    const char* caption = "";               // UTF-8
     Alignment alignment = Alignment::Left;  // labels only
     bool stretch = false;  // pictures: scale the picture to the element (else natural size)
     bool visible = true;
@@ -75,12 +92,17 @@ struct ElementDef {
 // All elements of frmVesk, topmost first.
 std::span<const ElementDef> elementTable();
 
-// The row of element `name` (with `index` for an element array); every name the rules and the
-// front ends use has one.
-const ElementDef& element(std::string_view name, int index = -1);
+// The row of the element of `role` (with `index` for the cards and the face store); every role
+// has its rows.
+const ElementDef& element(Role role, int index = -1);
 
-// The row of a timer the rules enable, and so its interval.
-const ElementDef& element(TimerId timer);
+// The rows of what the rules address: a timer (and so its interval), a label, a reveal half.
+Role roleOf(TimerId timer);
+Role roleOf(LabelId label);
+Role roleOf(RevealId half);
+inline const ElementDef& element(TimerId timer) {
+    return element(roleOf(timer));
+}
 
 // The client area in pixels.
 constexpr int clientWidth() {
@@ -89,6 +111,10 @@ constexpr int clientWidth() {
 constexpr int clientHeight() {
     return kClientHeightTwips / kTwipsPerPixel;
 }
+
+// The button's caption is set at the size the platform gives a button; where it gives none (and
+// on the page, which follows a Qt desktop), at this size.
+inline constexpr double kButtonPoints = 9;
 
 // The labels' font is "ＭＳ Ｐゴシック", rarely present outside Windows. Where it is missing the
 // list goes on with Windows' own Japanese gothics, then the proportional Japanese gothics of

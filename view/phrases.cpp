@@ -66,6 +66,31 @@ std::string pairRemoved(int firstPos, int secondPos, int upperValue, int lowerVa
            cardName(secondPos) + " 取り除かれた、" + counter(std::to_string(turns));
 }
 
+std::string startingName(const ElementDef& def) {
+    switch (def.role) {
+        case Role::Card:
+            return cardFaceDown(def.index);
+        case Role::FaceStore:
+            return storedFace(def.index);
+        case Role::BackStore:
+            return std::string(kBackName);
+        case Role::RevealUp:
+        case Role::RevealDown:
+            return std::string(kRevealName);
+        case Role::Counter:
+            return counter(def.caption);
+        case Role::Comment:
+            return comment(def.caption);
+        case Role::Instruction:
+        case Role::Retire:
+            return def.caption;
+        case Role::FlipBackTimer:
+        case Role::RemovalTimer:
+            break;
+    }
+    return {};
+}
+
 std::string Announcement::take() {
     std::string text;
     for (const std::string& phrase : phrases_) {

@@ -9,7 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "view/element_table.h"
+
 namespace vesk::phrases {
+
+// What a screen reader calls element `def` as the window starts: a card lies face down, the
+// counter and the comment are empty, the instruction and the button are named by their captions.
+// Empty for the timers, which nobody sees.
+std::string startingName(const ElementDef& def);
 
 // The two characters face value `value` carries, as its picture shows them.
 std::string faceText(int value);

@@ -1,16 +1,15 @@
-// The rules in the browser: the page calls the five rule operations through the vesk_* entry
-// points below, one per event, and the rules act on the page through PageBoard, which hands each
-// Board operation to the page's own board (Module.board in page.js) together with what a screen
-// reader is to be shown and told, worded here.
+// The rules in the browser: the page hands the game its events through the vesk_* entry points
+// below, and the speaking board hands each of the rules' operations, with its words, to the page's
+// own board (Module.board in page.js), which only shows them.
 
 #include <emscripten/emscripten.h>
 
 #include <string>
 
 #include "rules/board.h"
-#include "rules/game.h"
 #include "view/element_table.h"
-#include "view/phrases.h"
+#include "view/speaking_board.h"
+#include "web/page_ids.h"
 
 namespace {
 
@@ -44,6 +43,9 @@ EM_JS(void, pageEndProgram, (), {
 EM_JS(void, pageAnnounce, (const char* text), {
     Module.board.announce(UTF8ToString(text));
 });
+EM_JS(void, pagePassFocus, (int from, int to), {
+    Module.board.passFocus(from, to);
+});
 // A number in [0, 1) with 24 bits, which a float holds exactly: Math.random() rounded to a float
 // could come out as 1.
 EM_JS(float, pageRandom, (), {
@@ -54,128 +56,93 @@ EM_JS(float, pageRandom, (), {
 // The face a card shows: -1 for the back.
 constexpr int kBack = -1;
 
-class PageBoard : public Board {
+// The page's id of an element the rules address.
+std::string idOf(RevealId half) {
+    return pageId(element(roleOf(half)));
+}
+std::string idOf(LabelId label) {
+    return pageId(element(roleOf(label)));
+}
+
+// Shows on the page what the speaking board hands it.
+class PageDisplay final : public Display {
   public:
-    void showFace(int pos, int value) override {
-        pageShowCard(pos, value, phrases::cardFaceUp(pos, value).c_str());
-        announcement.add(phrases::turnedUp(pos, value));
+    void showFace(int pos, int value, std::string_view name) override {
+        pageShowCard(pos, value, std::string(name).c_str());
     }
-    // Not announced: the miss was, half a second ago.
-    void showBack(int pos) override {
-        pageShowCard(pos, kBack, phrases::cardFaceDown(pos).c_str());
+    void showBack(int pos, std::string_view name) override {
+        pageShowCard(pos, kBack, std::string(name).c_str());
     }
-    void setCardVisible(int pos, bool visible) override {
-        pageSetCardVisible(
-            pos, visible,
-            (visible ? phrases::cardFaceDown(pos) : phrases::cardRemoved(pos)).c_str());
+    void setCardVisible(int pos, bool visible, std::string_view name) override {
+        pageSetCardVisible(pos, visible, std::string(name).c_str());
     }
-    void showReveal(RevealId half, int value) override {
-        pageShowReveal(name(half), value, phrases::revealWithFace(value).c_str());
+    void showReveal(RevealId half, int value, std::string_view name) override {
+        pageShowReveal(idOf(half).c_str(), value, std::string(name).c_str());
     }
     void setRevealVisible(RevealId half, bool visible) override {
-        pageSetRevealVisible(name(half), visible);
+        pageSetRevealVisible(idOf(half).c_str(), visible);
     }
-    void setCaption(LabelId label, std::string_view text) override {
-        const std::string caption(text);
-        const std::string accessible =
-            label == LabelId::Label1 ? phrases::counter(text) : phrases::comment(text);
-        pageSetCaption(label == LabelId::Label1 ? "Label1" : "Label3", caption.c_str(),
-                       accessible.c_str());
-        if (!caption.empty()) {
-            announcement.add(label == LabelId::Label1 ? accessible : caption);
-        }
+    void setCaption(LabelId label, std::string_view text, std::string_view name) override {
+        pageSetCaption(idOf(label).c_str(), std::string(text).c_str(), std::string(name).c_str());
     }
     void setTimerEnabled(TimerId timer, bool enabled) override {
         pageSetTimer(static_cast<int>(timer), enabled, element(timer).interval);
     }
-    // The box is read as an alert; nothing is announced behind it.
-    void showMessage(std::string_view text) override {
-        announcement.discard();
-        pageShowMessage(std::string(text).c_str());
-    }
-    void endProgram() override {
-        ended = true;
-        pageEndProgram();
-    }
+    void showMessage(std::string_view text) override { pageShowMessage(std::string(text).c_str()); }
+    void endProgram() override { pageEndProgram(); }
     void seedRandom() override {}  // the browser seeds its own
     float nextRandom() override { return pageRandom(); }
-    void turnMissed(int firstValue, int secondValue) override {
-        announcement.add(phrases::missed(firstValue, secondValue));
-    }
-    void pairFound(int upperValue, int lowerValue) override {
-        announcement.add(phrases::pairFound(upperValue, lowerValue));
-    }
-    void pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue,
-                     int turns) override {
-        announcement.add(phrases::pairRemoved(firstPos, secondPos, upperValue, lowerValue, turns));
-    }
-
-    phrases::Announcement announcement;
-    bool ended = false;
-
-  private:
-    static const char* name(RevealId half) { return half == RevealId::imgUp ? "imgUp" : "imgDown"; }
+    void announce(std::string_view text) override { pageAnnounce(std::string(text).c_str()); }
+    void passFocus(int from, int to) override { pagePassFocus(from, to); }
 };
 
-GameState state;
-PageBoard board;
-
-// Runs one rule operation unless the game is over, then says what it changed.
-template <typename Op>
-void deliver(Op op) {
-    if (board.ended) {
-        return;
-    }
-    op();
-    if (!board.ended && !board.announcement.empty()) {
-        pageAnnounce(board.announcement.take().c_str());
-    }
-}
+PageDisplay display;
+SpeakingBoard game(display);
 
 }  // namespace
 
 extern "C" {
 
-// A new deal: the page has put every element back as the window starts.
+// The first deal, on the board as the page was written.
+EMSCRIPTEN_KEEPALIVE void vesk_start() {
+    game.load();
+}
+
+// Another deal once a game is over, on a board put back as the window starts.
 EMSCRIPTEN_KEEPALIVE void vesk_new_game() {
-    state = GameState{};
-    board.ended = false;
-    board.announcement.discard();
-    onLoad(state, board);
-    board.announcement.discard();  // the deal is what everyone sees at start, not news
+    game.newDeal();
 }
 
 EMSCRIPTEN_KEEPALIVE void vesk_face_click(int pos) {
-    if (pos >= 0 && pos < kCardCount) {
-        deliver([pos] { onFaceClick(state, board, pos); });
-    }
+    game.pick(pos);
 }
 
 // `timer` as the page was handed it with the timer: 0 tmrReverse, 1 tmrErase.
 EMSCRIPTEN_KEEPALIVE void vesk_timer(int timer) {
     if (timer == static_cast<int>(TimerId::tmrReverse)) {
-        deliver([] { onReverseTimer(state, board); });
+        game.timerFired(TimerId::tmrReverse);
     } else if (timer == static_cast<int>(TimerId::tmrErase)) {
-        deliver([] { onEraseTimer(state, board); });
+        game.timerFired(TimerId::tmrErase);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void vesk_retire_click() {
-    deliver([] { onRetireClick(state, board); });
+    game.retire();
 }
 
-EMSCRIPTEN_KEEPALIVE int vesk_ended() {
-    return board.ended ? 1 : 0;
+// The first card still on the board round the ring, where Tab goes from the button; -1 when none
+// is.
+EMSCRIPTEN_KEEPALIVE int vesk_first_card() {
+    return game.firstOnBoard();
 }
 
 // The card still on the board after card `from` in `direction` (+1 clockwise, -1 the other way)
-// round the ring; bit i of `onBoardMask` is set while card i is on the board. -1 when none is.
-EMSCRIPTEN_KEEPALIVE int vesk_next_card(int from, int direction, int onBoardMask) {
+// round the ring; -1 when none is.
+EMSCRIPTEN_KEEPALIVE int vesk_next_card(int from, int direction) {
     if (from < 0 || from >= kCardCount || (direction != 1 && direction != -1)) {
         return -1;
     }
-    return nextCardOnBoard(from, direction,
-                           [onBoardMask](int i) { return (onBoardMask >> i) & 1; });
+    return game.nextOnBoard(from, direction);
 }
 
 }  // extern "C"

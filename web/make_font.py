@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Makes the page's font: IPA P Gothic cut down to the characters the page shows, as WOFF2.
 
-    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE SOURCE_DIR RELEASE_DATE
+    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE FAMILY SITE_FILE SOURCE_DIR
+                 RELEASE_DATE
 
 The font is stamped as changed at the source's time (source_date.py), not at the time it is
 saved, so that two builds of one source give the same bytes.
 
 The IPA Font License asks that a changed font, and a subset is one, carry a name without "IPA"
-and come with the licence and word of where the original is: the font is named Vesk Gothic, and
+and come with the licence and word of where the original is: the font is named FAMILY, and
 OUT_LICENCE holds that word and the licence, taken from the font package's copyright file.
+SITE_FILE is where the site keeps the font, as the licence text names it.
 """
 import sys
 
@@ -17,8 +19,6 @@ from fontTools.misc.timeTools import epoch_diff
 from fontTools.ttLib import TTFont
 
 import source_date
-
-FAMILY = "Vesk Gothic"
 
 
 def licence_text(copyright_path):
@@ -41,7 +41,8 @@ def licence_text(copyright_path):
     return "\n".join(lines) + "\n"
 
 
-def main(font_path, texts_path, out_path, copyright_path, licence_path, source_dir, release_date):
+def main(font_path, texts_path, out_path, copyright_path, licence_path, family, site_file,
+         source_dir, release_date):
     with open(texts_path, encoding="utf-8") as f:
         text = f.read().replace("\n", "")
     options = subset.Options()
@@ -60,8 +61,8 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path, source_d
     subsetter.populate(text=text)
     subsetter.subset(font)
     names = font["name"]
-    for name_id, value in {1: FAMILY, 2: "Regular", 3: f"{FAMILY} subset of {original} {version}",
-                           4: FAMILY, 6: FAMILY.replace(" ", "-")}.items():
+    for name_id, value in {1: family, 2: "Regular", 3: f"{family} subset of {original} {version}",
+                           4: family, 6: family.replace(" ", "-")}.items():
         names.setName(value, name_id, 3, 1, 0x409)
     font["head"].modified = source_date.epoch(source_dir, release_date) - epoch_diff
     font.save(out_path)
@@ -69,7 +70,7 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path, source_d
     if missing:
         sys.exit(f"make_font.py: {original} lacks {''.join(sorted(missing))}")
     with open(licence_path, "w", encoding="utf-8") as f:
-        f.write(f"{FAMILY} (fonts/vesk-gothic.woff2) is a subset of {original} {version}, "
+        f.write(f"{family} ({site_file}) is a subset of {original} {version}, "
                 "cut down to the characters this page shows and renamed, as the licence below "
                 "asks of a derived program. The original font is IPAfont, from "
                 "https://moji.or.jp/ipafont/ (Debian package fonts-ipafont-gothic). It stays "
@@ -78,6 +79,6 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path, source_d
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 8:
+    if len(sys.argv) != 10:
         sys.exit(__doc__)
     main(*sys.argv[1:])

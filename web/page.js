@@ -16,18 +16,13 @@
   const dialog = document.getElementById('message');
   const dialogText = document.getElementById('message-text');
   const back = document.getElementById('imgVesk');
-  const storeOf = (value) => document.getElementById('imgReverse-' + value);
-
-  // How each element starts, to deal again without reloading.
-  const start = {
-    captions: new Map([...frm.querySelectorAll('.label')].map(
-        (l) => [l, [l.textContent, l.getAttribute('aria-label')]])),
-    names: cards.map((c) => c.getAttribute('aria-label')),
-  };
+  const stores = [];
+  for (const img of frm.querySelectorAll('.store[data-face]')) {
+    stores[Number(img.dataset.face)] = img;
+  }
 
   let rules = null;
-  let ended = false;
-  let focusLeft = -1;  // a removed card that had the focus, until the event is over
+  let focusLeft = -1;  // a removed card that had the focus, until the rules pass it on
   const timers = new Map();
 
   const showPicture = (img, from) => {
@@ -35,12 +30,10 @@
     img.src = from.src;
   };
 
-  const onBoardMask = () =>
-    cards.reduce((mask, card, i) => (card.hidden ? mask : mask | (1 << i)), 0);
-
+  // What the rules show, with the names a screen reader is to read, handed over by the bridge.
   const board = {
     showCard(pos, value, name) {
-      showPicture(cards[pos].firstElementChild, value < 0 ? back : storeOf(value));
+      showPicture(cards[pos].firstElementChild, value < 0 ? back : stores[value]);
       cards[pos].setAttribute('aria-label', name);
     },
     setCardVisible(pos, visible, name) {
@@ -53,7 +46,7 @@
     },
     showReveal(id, value, name) {
       const img = document.getElementById(id);
-      showPicture(img, storeOf(value));
+      showPicture(img, stores[value]);
       img.setAttribute('aria-label', name);
     },
     setRevealVisible(id, visible) {
@@ -69,65 +62,50 @@
         clearInterval(timers.get(timer));
         timers.delete(timer);
       } else if (!timers.has(timer)) {
-        timers.set(timer, setInterval(() => {
-          rules._vesk_timer(timer);
-          settleFocus();
-        }, interval));
+        timers.set(timer, setInterval(() => rules._vesk_timer(timer), interval));
       }
     },
     showMessage(text) {
-      settleFocus();
       dialogText.textContent = text;
       dialog.showModal();
     },
-    // A page cannot close itself: the game ends here, no card answers any more, and once the
-    // box is dismissed the page offers a new deal.
+    // A page cannot close itself: the game ends here (the rules answer no more events), and
+    // once the box is dismissed the page offers a new deal.
     endProgram() {
-      ended = true;
       for (const id of timers.values()) {
         clearInterval(id);
       }
       timers.clear();
+      if (dialog.open) {
+        dialog.addEventListener('close', offerNewDeal, {once: true});
+      } else {
+        offerNewDeal();
+      }
     },
     announce(text) {
       announcer.textContent = text;
     },
+    passFocus(from, to) {
+      if (focusLeft === from) {
+        focusLeft = -1;
+        (to >= 0 ? cards[to] : retire).focus();
+      }
+    },
   };
 
-  // A focused card that left the board hands the focus on round the ring, or to the button.
-  function settleFocus() {
-    if (focusLeft < 0) {
-      return;
-    }
-    const next = rules._vesk_next_card(focusLeft, 1, onBoardMask());
-    focusLeft = -1;
-    (next >= 0 ? cards[next] : retire).focus();
+  function offerNewDeal() {
+    retire.hidden = true;
+    again.hidden = false;
+    again.focus();
   }
 
   function pick(pos) {
-    if (!rules || ended || dialog.open) {
-      return;
+    if (rules) {
+      rules._vesk_face_click(pos);
     }
-    rules._vesk_face_click(pos);
-    settleFocus();
   }
 
   function deal() {
-    ended = false;
-    cards.forEach((card, i) => {
-      card.hidden = false;
-      showPicture(card.firstElementChild, back);
-      card.setAttribute('aria-label', start.names[i]);
-    });
-    for (const [label, [text, name]] of start.captions) {
-      label.textContent = text;
-      if (name !== null) {
-        label.setAttribute('aria-label', name);
-      }
-    }
-    for (const id of ['imgUp', 'imgDown']) {
-      document.getElementById(id).hidden = true;
-    }
     announcer.textContent = '';
     again.hidden = true;
     retire.hidden = false;
@@ -155,7 +133,7 @@
       } else if (['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'].includes(e.key)) {
         e.preventDefault();
         const direction = e.key === 'ArrowRight' || e.key === 'ArrowDown' ? 1 : -1;
-        const next = rules ? rules._vesk_next_card(i, direction, onBoardMask()) : -1;
+        const next = rules ? rules._vesk_next_card(i, direction) : -1;
         if (next >= 0) {
           cards[next].focus();
         }
@@ -176,7 +154,8 @@
     if (e.key !== 'Tab') {
       return;
     }
-    const first = frm.querySelector('.card:not([hidden])');
+    const firstCard = rules ? rules._vesk_first_card() : -1;
+    const first = firstCard >= 0 ? cards[firstCard] : null;
     const button = again.hidden ? retire : again;
     if (first && !e.shiftKey && document.activeElement === button) {
       e.preventDefault();
@@ -188,24 +167,17 @@
   });
 
   retire.addEventListener('click', () => {
-    if (rules && !ended && !dialog.open) {
+    if (rules) {
       rules._vesk_retire_click();
     }
   });
   again.addEventListener('click', deal);
-  dialog.addEventListener('close', () => {
-    if (ended) {
-      retire.hidden = true;
-      again.hidden = false;
-      again.focus();
-    }
-  });
 
   retire.focus();
 
   createVeskRules({board}).then((module) => {
     rules = module;
-    rules._vesk_new_game();
+    rules._vesk_start();
     document.documentElement.dataset.ready = 'true';
   });
 

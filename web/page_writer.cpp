@@ -1,10 +1,11 @@
 // vesk_web_page: writes the parts of the browser page that come from the window's description.
 //
-//   vesk_web_page OUTPUT_DIR VERSION
+//   vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE
 //
 // index.html holds every element of frmVesk that the player sees or a screen reader reads, the
 // cards in the order of the ring (which is the Tab order); board.css places and colours them as
-// the element table does, in CSS pixels; manifest.webmanifest names the app; texts.txt lists
+// the element table does, in CSS pixels, and names the page's font (FONT_FAMILY, at FONT_FILE in
+// the site); manifest.webmanifest names the app; texts.txt lists
 // every text the page shows, from which the build makes the page's font; floor.html, which is not
 // part of the site, is the page without anything that plays, for the benchmark. Built to
 // WebAssembly with the page and run under node at build time.
@@ -20,24 +21,23 @@
 #include "rules/game.h"
 #include "view/element_table.h"
 #include "view/phrases.h"
+#include "web/page_ids.h"
 
 namespace {
 
 using namespace vesk;
 
-// The page's own words and names, which the desktop takes from its toolkit: the box's button, the
-// new deal offered where the desktop program would end, and the family of the font made from
-// IPA P Gothic for the page (under a name of its own, as the font's licence asks).
+// The page's own words, which the desktop takes from its toolkit: the box's button and the new
+// deal offered where the desktop program would end.
 constexpr std::string_view kOk = "OK";
 constexpr std::string_view kAgain = "もう一度";
-constexpr std::string_view kPageFont = "Vesk Gothic";
-// The button's caption at the size a Qt desktop gives a button.
-constexpr std::string_view kButtonFontSize = "9pt";
 
-// The element's id in the page: "imgFace-3" for imgFace(3), the plain name otherwise.
-std::string idOf(const ElementDef& def) {
-    return def.index < 0 ? def.name : std::string(def.name) + "-" + std::to_string(def.index);
-}
+// The font made from IPA P Gothic for the page: its family and its file in the site, as the
+// build names them.
+struct PageFont {
+    std::string_view family;
+    std::string_view file;
+};
 
 std::string css(Rgb c) {
     return "rgb(" + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) +
@@ -115,11 +115,11 @@ std::string tabIcons() {
 
 // What a search result or a shared link says of the page: the instruction the board shows.
 std::string description() {
-    return escaped(element("Label2").caption);
+    return escaped(element(Role::Instruction).caption);
 }
 
-std::string fontFamilies() {
-    std::string list = "\"" + std::string(kPageFont) + "\"";
+std::string fontFamilies(const PageFont& font) {
+    std::string list = "\"" + std::string(font.family) + "\"";
     for (const FontFamily& family : kLabelFamilies) {
         list += ", \"" + std::string(family.name) + "\"";
     }
@@ -128,7 +128,7 @@ std::string fontFamilies() {
 
 // The page; with `playable` false, the floor the benchmark measures the page against: the same
 // board, pictures, font and styles, and no script, WebAssembly, manifest or service worker.
-std::string html(std::string_view version, bool playable) {
+std::string html(std::string_view version, bool playable, const PageFont& font) {
     std::ostringstream o;
     o << "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, "
@@ -142,7 +142,8 @@ std::string html(std::string_view version, bool playable) {
       << "<meta name=\"description\" content=\"" << description() << "\">\n"
       << tabIcons() << (playable ? "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" : "")
       << "<meta name=\"theme-color\" content=\"" << css(kWindowColor) << "\">\n"
-      << "<link rel=\"preload\" href=\"fonts/vesk-gothic.woff2\" as=\"font\" type=\"font/woff2\" "
+      << "<link rel=\"preload\" href=\"" << font.file
+      << "\" as=\"font\" type=\"font/woff2\" "
          "crossorigin>\n"
       << "<link rel=\"stylesheet\" href=\"page.css\">\n"
       << "<link rel=\"stylesheet\" href=\"board.css\">\n"
@@ -158,47 +159,59 @@ std::string html(std::string_view version, bool playable) {
 
     // The cards first, round the ring: the order Tab follows, the button after them.
     for (int index : kRing) {
-        const ElementDef& def = element("imgFace", index);
-        o << "<button type=\"button\" class=\"card\" id=\"" << idOf(def) << "\" data-card=\""
-          << index << "\" aria-label=\"" << escaped(phrases::cardFaceDown(index)) << "\">"
+        const ElementDef& def = element(Role::Card, index);
+        o << "<button type=\"button\" class=\"card\" id=\"" << pageId(def) << "\" data-card=\""
+          << index << "\" aria-label=\"" << escaped(phrases::startingName(def)) << "\">"
           << picture(backSrc(1), backSrcset(kBackDensitiesByRatio), "") << "</button>\n";
     }
-    const ElementDef& retire = element("cmdRetire");
-    o << "<button type=\"button\" class=\"push\" id=\"" << idOf(retire) << "\">"
+    const ElementDef& retire = element(Role::Retire);
+    o << "<button type=\"button\" class=\"push\" id=\"" << pageId(retire) << "\">"
       << escaped(retire.caption) << "</button>\n"
       << "<button type=\"button\" class=\"push\" id=\"again\" hidden>" << escaped(kAgain)
       << "</button>\n";
 
     for (const ElementDef& def : elementTable()) {
-        const std::string id = idOf(def);
-        const std::string name = def.name;
-        if (def.kind == ElementKind::Label) {
-            std::string attrs;
-            if (name == "Label1") {
-                attrs = " role=\"note\" aria-label=\"" + escaped(phrases::counter({})) + "\"";
-            } else if (name == "Label3") {
-                attrs = " role=\"note\" aria-label=\"" + escaped(phrases::comment({})) + "\"";
-            }
-            o << "<div class=\"label\" id=\"" << id << "\"" << attrs << ">" << escaped(def.caption)
-              << "</div>\n";
-        } else if (name == "imgUp" || name == "imgDown") {
-            o << picture(backSrc(1), backSrcset(kBackDensitiesByRatio),
-                         " class=\"reveal\" id=\"" + id + "\" role=\"img\" aria-label=\"" +
-                             std::string(phrases::kRevealName) + "\"" +
-                             (def.visible ? "" : " hidden"))
-              << "\n";
-        } else if (name == "imgReverse") {
-            // The picture store, below the board where nobody sees it: loaded with the page, so
-            // that a card turned up shows its face in the next frame.
-            o << picture(faceSrc(def.index), "",
-                         " class=\"store\" id=\"" + id + "\" aria-hidden=\"true\"")
-              << "\n";
-        } else if (name == "imgVesk") {
-            o << picture(backSrc(1), backSrcset(kBackDensitiesByRatio),
-                         " class=\"store\" id=\"" + id +
-                             "\" aria-hidden=\"true\" data-drawings=\"" +
-                             backSrcset(kBackDensities) + "\"")
-              << "\n";
+        const std::string id = pageId(def);
+        const std::string name = escaped(phrases::startingName(def));
+        switch (def.role) {
+            // The labels the rules write to are notes named by their role; the instruction is
+            // read as its text.
+            case Role::Counter:
+            case Role::Comment:
+                o << "<div class=\"label\" id=\"" << id << "\" role=\"note\" aria-label=\"" << name
+                  << "\">" << escaped(def.caption) << "</div>\n";
+                break;
+            case Role::Instruction:
+                o << "<div class=\"label\" id=\"" << id << "\">" << escaped(def.caption)
+                  << "</div>\n";
+                break;
+            case Role::RevealUp:
+            case Role::RevealDown:
+                o << picture(backSrc(1), backSrcset(kBackDensitiesByRatio),
+                             " class=\"reveal\" id=\"" + id + "\" role=\"img\" aria-label=\"" +
+                                 name + "\"" + (def.visible ? "" : " hidden"))
+                  << "\n";
+                break;
+            case Role::FaceStore:
+                // The picture store, below the board where nobody sees it: loaded with the page,
+                // so that a card turned up shows its face in the next frame.
+                o << picture(faceSrc(def.index), "",
+                             " class=\"store\" id=\"" + id + "\" data-face=\"" +
+                                 std::to_string(def.index) + "\" aria-hidden=\"true\"")
+                  << "\n";
+                break;
+            case Role::BackStore:
+                o << picture(backSrc(1), backSrcset(kBackDensitiesByRatio),
+                             " class=\"store\" id=\"" + id +
+                                 "\" aria-hidden=\"true\" data-drawings=\"" +
+                                 backSrcset(kBackDensities) + "\"")
+                  << "\n";
+                break;
+            case Role::Card:    // written above, round the ring
+            case Role::Retire:  // likewise, after the cards
+            case Role::FlipBackTimer:
+            case Role::RemovalTimer:
+                break;
         }
     }
     o << "</div>\n</main>\n"
@@ -215,13 +228,15 @@ std::string html(std::string_view version, bool playable) {
     return o.str();
 }
 
-std::string boardCss() {
+std::string boardCss(const PageFont& font) {
     std::ostringstream o;
     o << "/* Written by vesk_web_page from the window's element table. */\n"
+      << "@font-face { font-family: \"" << font.family << "\"; src: url(\"" << font.file
+      << "\") format(\"woff2\"); font-display: block; }\n"
       << "html, #frmVesk { background: " << css(kWindowColor) << "; }\n"
       << "#frmVesk { width: " << clientWidth() << "px; height: " << clientHeight() << "px; }\n"
-      << "#frmVesk, #message { font-family: " << fontFamilies() << "; }\n"
-      << ".push { font-size: " << kButtonFontSize << "; }\n"
+      << "#frmVesk, #message { font-family: " << fontFamilies(font) << "; }\n"
+      << ".push { font-size: " << kButtonPoints << "pt; }\n"
       << ".keyboard .card:focus::after { border: " << kFocusFrame.dark << "px solid "
       << css(kFocusFrame.darkColor) << "; box-shadow: inset 0 0 0 " << kFocusFrame.light << "px "
       << css(kFocusFrame.lightColor) << "; }\n";
@@ -236,7 +251,7 @@ std::string boardCss() {
         // The first row of the table is drawn on top; the push button, a window of its own, stays
         // above every element.
         const int z = def.kind == ElementKind::Button ? rows + 1 : rows - row;
-        o << "#" << idOf(def);
+        o << "#" << pageId(def);
         if (def.kind == ElementKind::Button) {
             o << ", #again, #message-ok";
         }
@@ -292,15 +307,15 @@ std::string manifest(std::string_view version) {
     return o.str();
 }
 
-// Every text the page can show: captions, comments, the counter's digits, the two messages and
-// the box.
+// Every text the page can show: captions, every comment of the rules, the counter's digits, the
+// two messages and the box.
 std::string texts() {
     std::string all;
     for (const ElementDef& def : elementTable()) {
         all += def.caption;
     }
-    for (int turns = 0; turns <= 12; ++turns) {
-        all += commentFor(turns);
+    for (const Comment& comment : kComments) {
+        all += comment.text;
     }
     all += "0123456789";
     all += kCompletedMessage;
@@ -325,15 +340,16 @@ bool write(const std::string& dir, const char* name, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vesk_web_page OUTPUT_DIR VERSION\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::string_view version = argv[2];
-    bool ok = write(dir, "index.html", html(version, true));
-    ok = write(dir, "floor.html", html(version, false)) && ok;
-    ok = write(dir, "board.css", boardCss()) && ok;
+    const PageFont font{argv[3], argv[4]};
+    bool ok = write(dir, "index.html", html(version, true, font));
+    ok = write(dir, "floor.html", html(version, false, font)) && ok;
+    ok = write(dir, "board.css", boardCss(font)) && ok;
     ok = write(dir, "manifest.webmanifest", manifest(version)) && ok;
     ok = write(dir, "texts.txt", texts()) && ok;
     return ok ? 0 : 1;

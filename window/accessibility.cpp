@@ -6,7 +6,6 @@
 
 #include "window/announcer.h"
 #include "window/card_element.h"
-#include "window/frm_vesk.h"
 #include "window/picture_element.h"
 
 namespace vesk {
@@ -88,12 +87,19 @@ class LabelAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     QString caption() const { return static_cast<QLabel*>(widget())->text(); }
 };
 
+// The class of the game window, as installAccessibleInterfaces() was told it.
+const QMetaObject* gameWindow = nullptr;
+
+bool isGameWindow(const QObject* object) {
+    return object && object->metaObject()->inherits(gameWindow);
+}
+
 // The game window is a frame, and its own elements get the interfaces above; every other widget
 // keeps Qt's own interface. Chosen by type, so that a renamed class keeps its interface or fails
 // to build.
 QAccessibleInterface* veskAccessible(const QString&, QObject* object) {
-    if (auto* window = qobject_cast<FrmVesk*>(object)) {
-        return new QAccessibleWidget(window, QAccessible::Window);
+    if (isGameWindow(object)) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     }
     if (auto* card = qobject_cast<CardElement*>(object)) {
         return new CardAccessible(card);
@@ -106,7 +112,7 @@ QAccessibleInterface* veskAccessible(const QString&, QObject* object) {
     }
     // The counter, the instruction and the comment; a message box's labels stay Qt's.
     auto* label = qobject_cast<QLabel*>(object);
-    if (label && qobject_cast<FrmVesk*>(label->parentWidget())) {
+    if (label && isGameWindow(label->parentWidget())) {
         return new LabelAccessible(label);
     }
     return nullptr;
@@ -114,8 +120,9 @@ QAccessibleInterface* veskAccessible(const QString&, QObject* object) {
 
 }  // namespace
 
-void installAccessibleInterfaces() {
-    static const bool installed = [] {
+void installAccessibleInterfaces(const QMetaObject& window) {
+    static const bool installed = [&window] {
+        gameWindow = &window;
         QAccessible::installFactory(veskAccessible);
         return true;
     }();

@@ -5,9 +5,12 @@
 // The labels are readable as text. The announcer is a notification.
 #pragma once
 
+#include <QMetaObject>
+
 namespace vesk {
 
-// Registers the interfaces above with Qt; idempotent. Call before the window is shown.
-void installAccessibleInterfaces();
+// Registers the interfaces above with Qt for the game window, whose class `window` is (a frame,
+// with its labels read as text); idempotent. Call before the window is shown.
+void installAccessibleInterfaces(const QMetaObject& window);
 
 }  // namespace vesk

@@ -10,24 +10,13 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void Announcer::add(std::string phrase) {
-    pending_.add(std::move(phrase));
-}
-
-void Announcer::flush() {
-    if (pending_.empty()) {
-        return;
-    }
-    last_ = QString::fromStdString(pending_.take());
+void Announcer::announce(const QString& text) {
+    last_ = text;
     // The name first, then the notification appears: the reader reads it as it shows up.
     hide();
     setAccessibleName(last_);
     show();
     emit announced(last_);
-}
-
-void Announcer::discard() {
-    pending_.discard();
 }
 
 }  // namespace vesk

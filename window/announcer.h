@@ -8,9 +8,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <string>
-
-#include "view/phrases.h"
 
 namespace vesk {
 
@@ -20,13 +17,8 @@ class Announcer : public QWidget {
   public:
     explicit Announcer(QWidget* parent);
 
-    // Adds a phrase to the announcement being gathered; the phrases of one event are spoken
-    // together, in order, so that one does not cut the other off.
-    void add(std::string phrase);
-    // Speaks what has been gathered, if anything.
-    void flush();
-    // Forgets what has been gathered (a message box is about to take over).
-    void discard();
+    // Speaks `text`, all that one event changed.
+    void announce(const QString& text);
 
     // The last announcement made (what a screen reader was handed).
     const QString& lastAnnouncement() const { return last_; }
@@ -35,7 +27,6 @@ class Announcer : public QWidget {
     void announced(const QString& text);
 
   private:
-    phrases::Announcement pending_;
     QString last_;
 };
 

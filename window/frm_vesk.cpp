@@ -81,10 +81,9 @@ QString faceFile(int value, const char* suffix) {
 
 FrmVesk::FrmVesk(std::function<float()> random, QWidget* parent)
     : QWidget(parent), scriptedRandom_(std::move(random)) {
-    installAccessibleInterfaces();
+    installAccessibleInterfaces(staticMetaObject);
     build();
-    onLoad(state_, *this);
-    announcer_->discard();  // the deal is what everyone sees at start, not news
+    game_.load();
 }
 
 FrmVesk::~FrmVesk() = default;
@@ -113,14 +112,13 @@ void FrmVesk::build() {
     const auto table = elementTable();
     for (auto it = table.rbegin(); it != table.rend(); ++it) {
         const ElementDef& def = *it;
-        const std::string_view name = def.name;
         QObject* made = nullptr;
         switch (def.kind) {
             case ElementKind::Timer: {
                 auto* timer = new QTimer(this);
                 timer->setInterval(def.interval);
                 timer->setTimerType(Qt::PreciseTimer);
-                (name == "tmrReverse" ? tmrReverse_ : tmrErase_) = timer;
+                (def.role == Role::FlipBackTimer ? tmrReverse_ : tmrErase_) = timer;
                 made = timer;
                 break;
             }
@@ -133,8 +131,8 @@ void FrmVesk::build() {
                 button->setStyle(style);
                 // The caption is Japanese too: it is set in the labels' gothic at the button's
                 // usual size, so the window draws all its text in one Japanese font.
-                button->setFont(
-                    labelFont(button->font().pointSizeF() > 0 ? button->font().pointSizeF() : 9.0));
+                button->setFont(labelFont(
+                    button->font().pointSizeF() > 0 ? button->font().pointSizeF() : kButtonPoints));
                 button->setFocusPolicy(Qt::StrongFocus);
                 button->setAutoDefault(true);  // Enter presses it as well as space
                 cmdRetire_ = button;
@@ -150,12 +148,14 @@ void FrmVesk::build() {
                 label->setFont(labelFont(def.fontPoints));
                 label->setAlignment(toQtAlignment(def.alignment));
                 label->setWordWrap(false);
-                (name == "Label1" ? label1_ : name == "Label2" ? label2_ : label3_) = label;
+                (def.role == Role::Counter       ? label1_
+                 : def.role == Role::Instruction ? label2_
+                                                 : label3_) = label;
                 made = label;
                 break;
             }
             case ElementKind::Picture: {
-                CardElement* card = name == "imgFace" ? new CardElement(this) : nullptr;
+                CardElement* card = def.role == Role::Card ? new CardElement(this) : nullptr;
                 PictureElement* picture = card ? card : new PictureElement(def.stretch, this);
                 picture->setGeometry(toQRect(def.pixelRect()));
                 if (def.picture == StartPicture::Back) {
@@ -167,36 +167,29 @@ void FrmVesk::build() {
                 picture->setVisible(def.visible);
                 if (card) {
                     imgFace_.at(def.index) = card;
-                } else if (name == "imgReverse") {
+                } else if (def.role == Role::FaceStore) {
                     imgReverse_.at(def.index) = picture;
                 } else {
-                    (name == "imgVesk" ? imgVesk_ : name == "imgUp" ? imgUp_ : imgDown_) = picture;
+                    (def.role == Role::BackStore  ? imgVesk_
+                     : def.role == Role::RevealUp ? imgUp_
+                                                  : imgDown_) = picture;
                 }
                 made = picture;
                 break;
             }
         }
         made->setObjectName(QString::fromStdString(def.qualifiedName()));
+        if (auto* widget = qobject_cast<QWidget*>(made)) {
+            widget->setAccessibleName(QString::fromStdString(phrases::startingName(def)));
+        }
     }
 
     for (int i = 0; i < kCardCount; ++i) {
         connect(imgFace_[i], &PictureElement::clicked, this,
-                [this, i] { deliver([this, i] { onFaceClick(state_, *this, i); }); });
+                [this, i] { deliver([this, i] { game_.pick(i); }); });
         connect(imgFace_[i], &CardElement::stepRequested, this,
                 [this, i](int direction) { stepFocus(i, direction); });
     }
-
-    for (int i = 0; i < kCardCount; ++i) {
-        imgFace_[i]->setAccessibleName(QString::fromStdString(phrases::cardFaceDown(i)));
-        imgReverse_[i]->setAccessibleName(QString::fromStdString(phrases::storedFace(i)));
-    }
-    imgVesk_->setAccessibleName(qs(phrases::kBackName));
-    imgUp_->setAccessibleName(qs(phrases::kRevealName));
-    imgDown_->setAccessibleName(qs(phrases::kRevealName));
-    label1_->setAccessibleName(QString::fromStdString(phrases::counter({})));
-    label2_->setAccessibleName(label2_->text());
-    label3_->setAccessibleName(QString::fromStdString(phrases::comment({})));
-    cmdRetire_->setAccessibleName(cmdRetire_->text());
 
     // Tab goes round the ring from card 1 to card 10, then to the button.
     for (int place = 0; place + 1 < kCardCount; ++place) {
@@ -210,11 +203,11 @@ void FrmVesk::build() {
     // The push button is a window of its own and stays above every other element.
     cmdRetire_->raise();
     connect(cmdRetire_, &QPushButton::clicked, this,
-            [this] { deliver([this] { onRetireClick(state_, *this); }); });
+            [this] { deliver([this] { game_.retire(); }); });
     connect(tmrReverse_, &QTimer::timeout, this,
-            [this] { deliver([this] { onReverseTimer(state_, *this); }); });
+            [this] { deliver([this] { game_.timerFired(TimerId::tmrReverse); }); });
     connect(tmrErase_, &QTimer::timeout, this,
-            [this] { deliver([this] { onEraseTimer(state_, *this); }); });
+            [this] { deliver([this] { game_.timerFired(TimerId::tmrErase); }); });
 }
 
 void FrmVesk::start() {
@@ -234,38 +227,26 @@ void FrmVesk::settleFonts() {
     }
 }
 
-void FrmVesk::deliver(const std::function<void()>& op) {
-    if (ended_ || messageOpen_) {
-        return;
+void FrmVesk::deliver(const std::function<void()>& event) {
+    if (!messageOpen_) {
+        event();
     }
-    op();
-    // After the last message box nothing more is said or moved.
-    if (!ended_) {
-        settleFocus();
-        announcer_->flush();
-    }
-}
-
-CardElement* FrmVesk::nextCardOnBoard(int from, int direction) const {
-    const int next =
-        vesk::nextCardOnBoard(from, direction, [this](int i) { return !imgFace_[i]->isHidden(); });
-    return next < 0 ? nullptr : imgFace_[next];
 }
 
 void FrmVesk::stepFocus(int from, int direction) {
-    if (CardElement* card = nextCardOnBoard(from, direction)) {
-        card->setFocus(Qt::OtherFocusReason);
+    const int next = game_.nextOnBoard(from, direction);
+    if (next >= 0) {
+        imgFace_[next]->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void FrmVesk::settleFocus() {
-    if (focusLeft_ < 0) {
+void FrmVesk::passFocus(int from, int to) {
+    if (focusLeft_ != from) {
         return;
     }
-    CardElement* next = nextCardOnBoard(focusLeft_, +1);
     focusLeft_ = -1;
-    if (next) {
-        next->setFocus(Qt::OtherFocusReason);
+    if (to >= 0) {
+        imgFace_.at(to)->setFocus(Qt::OtherFocusReason);
     } else {
         cmdRetire_->setFocus(Qt::OtherFocusReason);
     }
@@ -284,51 +265,41 @@ void FrmVesk::stopTimers() {
     tmrErase_->stop();
 }
 
-void FrmVesk::showFace(int pos, int value) {
+void FrmVesk::showFace(int pos, int value, std::string_view name) {
     imgFace_.at(pos)->setPicture(imgReverse_.at(value)->picture());
-    imgFace_[pos]->setAccessibleName(QString::fromStdString(phrases::cardFaceUp(pos, value)));
-    announcer_->add(phrases::turnedUp(pos, value));
+    imgFace_[pos]->setAccessibleName(qs(name));
 }
 
-void FrmVesk::showBack(int pos) {
+void FrmVesk::showBack(int pos, std::string_view name) {
     imgFace_.at(pos)->setPicture(imgVesk_->picture());
-    imgFace_[pos]->setAccessibleName(QString::fromStdString(phrases::cardFaceDown(pos)));
-    // Not announced: the miss was, half a second ago, and a screen reader cuts off what it is
-    // saying for each new announcement.
+    imgFace_[pos]->setAccessibleName(qs(name));
 }
 
-void FrmVesk::setCardVisible(int pos, bool visible) {
+void FrmVesk::setCardVisible(int pos, bool visible, std::string_view name) {
     CardElement* card = imgFace_.at(pos);
     if (!visible && focusWidget() == card) {
         // Left to Qt, hiding the focused card would pass the focus down the Tab chain at once;
-        // settleFocus() passes it on around the ring once the whole pair has gone.
+        // passFocus() passes it on around the ring once the whole pair has gone.
         focusLeft_ = pos;
         card->clearFocus();
     }
     card->setVisible(visible);
-    if (!visible) {
-        card->setAccessibleName(QString::fromStdString(phrases::cardRemoved(pos)));
-    }
+    card->setAccessibleName(qs(name));
 }
 
-void FrmVesk::showReveal(RevealId half, int value) {
+void FrmVesk::showReveal(RevealId half, int value, std::string_view name) {
     reveal(half)->setPicture(imgReverse_.at(value)->picture());
-    reveal(half)->setAccessibleName(QString::fromStdString(phrases::revealWithFace(value)));
+    reveal(half)->setAccessibleName(qs(name));
 }
 
 void FrmVesk::setRevealVisible(RevealId half, bool visible) {
     reveal(half)->setVisible(visible);
 }
 
-void FrmVesk::setCaption(LabelId label, std::string_view text) {
+void FrmVesk::setCaption(LabelId label, std::string_view text, std::string_view name) {
     QLabel* target = label == LabelId::Label1 ? label1_ : label3_;
     target->setText(qs(text));
-    const std::string name =
-        label == LabelId::Label1 ? phrases::counter(text) : phrases::comment(text);
-    target->setAccessibleName(QString::fromStdString(name));
-    if (!text.empty()) {
-        announcer_->add(label == LabelId::Label1 ? name : std::string(text));
-    }
+    target->setAccessibleName(qs(name));
 }
 
 void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {
@@ -340,28 +311,14 @@ void FrmVesk::setTimerEnabled(TimerId id, bool enabled) {
     }
 }
 
-void FrmVesk::turnMissed(int firstValue, int secondValue) {
-    announcer_->add(phrases::missed(firstValue, secondValue));
-}
-
-// The word is said as it shows up, and again with the cards and the count when the pair leaves
-// the board (a second after the turn's announcement, which that may have cut off).
-void FrmVesk::pairFound(int upperValue, int lowerValue) {
-    announcer_->add(phrases::pairFound(upperValue, lowerValue));
-}
-
-void FrmVesk::pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue, int turns) {
-    announcer_->add(phrases::pairRemoved(firstPos, secondPos, upperValue, lowerValue, turns));
+void FrmVesk::announce(std::string_view text) {
+    announcer_->announce(qs(text));
 }
 
 // In this game a message always comes just before the end of the program, so no timer may
 // fire behind the box.
 void FrmVesk::showMessage(std::string_view text) {
     stopTimers();
-    // The box is read out as an alert; nothing is announced behind it. A focused card of the
-    // last pair has already handed the focus to the button.
-    announcer_->discard();
-    settleFocus();
     QMessageBox box(QMessageBox::NoIcon, qs(kWindowTitle), qs(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     // Japanese text, set in the same gothic as the button (see build()).
@@ -372,7 +329,6 @@ void FrmVesk::showMessage(std::string_view text) {
 }
 
 void FrmVesk::endProgram() {
-    ended_ = true;
     stopTimers();
     hide();
     emit programEnded();
@@ -401,7 +357,7 @@ void FrmVesk::changeEvent(QEvent* event) {
 
 // The close box ends the game silently, whatever is pending.
 void FrmVesk::closeEvent(QCloseEvent* event) {
-    ended_ = true;
+    game_.stop();
     stopTimers();
     event->accept();
 }

@@ -1,5 +1,5 @@
-// frmVesk, the game's one window: builds its elements from the element table, carries out the
-// rules' Board operations on them, and turns clicks and timer ticks into the rule operations.
+// frmVesk, the game's one window: builds its elements from the element table, shows on them what
+// the speaking board hands it, and turns clicks and timer ticks into the game's events.
 #pragma once
 
 #include <QPixmap>
@@ -9,6 +9,7 @@
 
 #include "rules/board.h"
 #include "rules/game.h"
+#include "view/speaking_board.h"
 #include "window/clock_random.h"
 #include "window/picture.h"
 
@@ -22,7 +23,7 @@ class Announcer;
 class CardElement;
 class PictureElement;
 
-class FrmVesk : public QWidget, public Board {
+class FrmVesk : public QWidget, public Display {
     Q_OBJECT
 
   public:
@@ -35,28 +36,25 @@ class FrmVesk : public QWidget, public Board {
     // the keyboard (Tab, Shift+Tab, then the arrows), so a mouse player's focus stays there.
     void start();
 
-    const GameState& state() const { return state_; }
+    const GameState& state() const { return game_.state(); }
     // True once the game has ended the program or the window was closed: from then on no
     // event reaches the rules.
-    bool hasEnded() const { return ended_; }
+    bool hasEnded() const { return game_.ended(); }
 
-    // Board
-    void showFace(int pos, int value) override;
-    void showBack(int pos) override;
-    void setCardVisible(int pos, bool visible) override;
-    void showReveal(RevealId half, int value) override;
+    // Display
+    void showFace(int pos, int value, std::string_view name) override;
+    void showBack(int pos, std::string_view name) override;
+    void setCardVisible(int pos, bool visible, std::string_view name) override;
+    void showReveal(RevealId half, int value, std::string_view name) override;
     void setRevealVisible(RevealId half, bool visible) override;
-    void setCaption(LabelId label, std::string_view text) override;
+    void setCaption(LabelId label, std::string_view text, std::string_view name) override;
     void setTimerEnabled(TimerId timer, bool enabled) override;
     void showMessage(std::string_view text) override;
     void endProgram() override;
     void seedRandom() override;
     float nextRandom() override;
-    // What happened, put into words for a screen reader.
-    void turnMissed(int firstValue, int secondValue) override;
-    void pairFound(int upperValue, int lowerValue) override;
-    void pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue,
-                     int turns) override;
+    void announce(std::string_view text) override;
+    void passFocus(int from, int to) override;
 
   signals:
     // The game is over: the program must end now (the entry point quits the event loop).
@@ -73,20 +71,12 @@ class FrmVesk : public QWidget, public Board {
     PictureElement* reveal(RevealId half) const;
     QTimer* timer(TimerId id) const;
     void stopTimers();
-    // Runs a rule operation unless the game is already over; then moves the focus off a card the
-    // operation removed and announces what the operation changed on the board.
-    void deliver(const std::function<void()>& op);
-    // The card still on the board that comes next after card `from` in `direction` (+1
-    // clockwise, -1 counter-clockwise) round the ring as drawn; none when no other card is left.
-    CardElement* nextCardOnBoard(int from, int direction) const;
+    // Hands an event to the game unless a message box is open.
+    void deliver(const std::function<void()>& event);
     // An arrow key on card `from`: the focus moves to the next card on the board that way.
     void stepFocus(int from, int direction);
-    // A focused card that was removed hands the focus on to the next card on the board, or to
-    // the button when none is left.
-    void settleFocus();
 
-    GameState state_;
-    bool ended_ = false;
+    SpeakingBoard game_{*this};
     // A message box is open: it ends the game, so nothing that reaches the window meanwhile (the
     // retire button's accessible press action can) may run a rule operation behind it.
     bool messageOpen_ = false;
@@ -108,7 +98,7 @@ class FrmVesk : public QWidget, public Board {
     QTimer* tmrErase_ = nullptr;
 
     Announcer* announcer_ = nullptr;
-    int focusLeft_ = -1;  // a removed card that had the focus, until settleFocus() moves it
+    int focusLeft_ = -1;  // a removed card that had the focus, until passFocus() moves it
 };
 
 }  // namespace vesk

@@ -6,10 +6,9 @@ real accessibility bus (AT-SPI, pyatspi): the cards' names, the labels' text, th
 It is played either by the cards' accessible press actions alone, or by real X key events sent
 through XTest (xdotool) alone; the mouse test clicks through XTest as well.
 
-Usage: a11y_test.py VESK VESK_NEXT_PICKS [unittest options]
+Usage: a11y_test.py VESK [unittest options]
 """
 
-import re
 import subprocess
 import sys
 import time
@@ -18,17 +17,28 @@ import unittest
 import pyatspi
 from gi.repository import GLib
 from vesk_testlib.game import Game
-from vesk_testlib.oracle import CARDS, REMOVAL_MS, RETIRE_CAPTION, RING, TITLE, WORDS
+from vesk_testlib.oracle import (CARDS, HALVES, JOIN, REMOVAL_MS, RETIRE_CAPTION, RING, TITLE,
+                                 find, half, partner_of, read, say)
+from vesk_testlib.player import next_picks
 
-VESK = NEXT_PICKS = None
+VESK = None
 
-# Word w's first two characters are on the card of face value w + 5, its last two on the card of
-# value w.
-FACE_VALUE = {**{word[:2]: w + 5 for w, word in enumerate(WORDS)},
-              **{word[2:]: w for w, word in enumerate(WORDS)}}
-PARTNER = {**{word[:2]: word[2:] for word in WORDS}, **{word[2:]: word[:2] for word in WORDS}}
+# The face value each two characters are shown by, and the two characters of its partner.
+FACE_VALUE = {shown: value for value, shown in enumerate(HALVES)}
+PARTNER = {shown: half(partner_of(value)) for value, shown in enumerate(HALVES)}
 
-CARD_NAME = re.compile(r"^カード(\d+) (裏向き|表「(..)」|取り除かれた)$")
+# How a card lies, by the phrase its accessible name says.
+CARD_STATES = {"card_face_down": "back", "card_face_up": "face", "card_removed": "removed"}
+
+
+def card_name(name):
+    """(number, 'back' | 'face' | 'removed', the two characters shown or None) of a card's
+    accessible name, or None for any other name."""
+    for phrase, state in CARD_STATES.items():
+        fields = read(phrase, name)
+        if fields is not None:
+            return int(fields["n"]), state, fields.get("half")
+    return None
 
 
 def pump():
@@ -78,9 +88,9 @@ class Vesk:
         self.frame = wait_for("the window " + TITLE, lambda: self._child(self.app, TITLE))
         self.cards = {}
         for child in self.frame:
-            match = CARD_NAME.match(child.name)
-            if match:
-                self.cards[int(match.group(1))] = child
+            card = card_name(child.name)
+            if card:
+                self.cards[card[0]] = child
         self.retire = self._child(self.frame, RETIRE_CAPTION)
 
     def _find_app(self):
@@ -107,21 +117,20 @@ class Vesk:
         pyatspi.Registry.deregisterEventListener(self._listener, "object:state-changed:showing")
         self.program.close()
 
-    def label(self, prefix):
-        """The text of the label whose name starts with `prefix`, read through its Text."""
+    def label(self, phrase):
+        """The text of the label whose name is the phrase `phrase` (counter, comment), read
+        through its Text."""
         for child in fresh(self.frame):
-            if child.name.startswith(prefix):
+            if read(phrase, child.name) is not None:
                 text = child.queryText()
                 return text.getText(0, text.characterCount)
-        raise AssertionError("no label " + prefix)
+        raise AssertionError("no label " + phrase)
 
     def card(self, number):
         """('back' | 'face' | 'removed', the two characters shown or None)."""
-        match = CARD_NAME.match(fresh(self.cards[number]).name)
-        assert match, self.cards[number].name
-        if match.group(3):
-            return "face", match.group(3)
-        return ("back" if match.group(2) == "裏向き" else "removed"), None
+        card = card_name(fresh(self.cards[number]).name)
+        assert card, self.cards[number].name
+        return card[1], card[2]
 
     def remaining(self):
         return [n for n in sorted(self.cards) if self.card(n)[0] != "removed"]
@@ -165,7 +174,7 @@ class Vesk:
 
 class Player:
     """Plays a whole game by the player with a perfect memory that every test of the real program
-    shares (vesk_next_picks asks it), learning each face as it is turned up.
+    shares (vesk_testlib.player), learning each face as it is turned up.
 
     `pick(number)` is how a card is picked (an accessible action, or keys); the player knows
     the board only from the cards' accessible names."""
@@ -186,14 +195,12 @@ class Player:
         return state if state[0] == "face" else None
 
     def next_picks(self, open_card):
-        """The shared player's (first, second) card numbers; second None: look first."""
-        memory = [str(FACE_VALUE[self.seen[n]]) if n in self.seen else "-1" for n in range(1, 11)]
-        available = sum(1 << (n - 1) for n in self.game.remaining())
-        out = subprocess.run([NEXT_PICKS, str(open_card - 1), str(available), *memory],
-                             check=True, capture_output=True, text=True).stdout.split()
-        first, second = int(out[0]), int(out[1])
-        assert first >= 0, "the player found nothing to pick"
-        return first + 1, (second + 1 if second >= 0 else None)
+        """The shared player's (first, second) card numbers; second None: look first. The
+        player's places are the card numbers less one."""
+        seen = {n - 1: FACE_VALUE[word] for n, word in self.seen.items()}
+        first, second = next_picks(seen, [n - 1 for n in self.game.remaining()],
+                                   open_card - 1 if open_card else None)
+        return first + 1, (second + 1 if second is not None else None)
 
     def play_turn(self):
         first, second = self.next_picks(0)
@@ -204,8 +211,8 @@ class Player:
         self.turns += 1
         # The turn is scored at once: the counter shows it and the comment follows.
         wait_for("the counter to count the turn",
-                 lambda: self.game.label("めくった回数 ") == str(self.turns))
-        assert self.game.label("ひとこと"), "no comment after a turn"
+                 lambda: self.game.label("counter") == str(self.turns))
+        assert self.game.label("comment"), "no comment after a turn"
         return PARTNER[word] == second_word, (first, second)
 
     def play(self, on_last_pair):
@@ -225,13 +232,14 @@ class AccessibleGameTest(unittest.TestCase):
         wait_for("the announcements", lambda: len(game.heard) >= 2 * player.turns)
         heard = "\n".join(game.heard)
         for number, word in player.seen.items():
-            self.assertIn("カード%d「%s」" % (number, word), heard)
+            self.assertIn(say("turned_up", n=number, half=word), heard)
         for turn in range(1, player.turns + 1):
-            self.assertIn("めくった回数 %d" % turn, heard)
-        removals = [line for line in game.heard if "取り除かれた" in line]
+            self.assertIn(say("counter", caption=turn), heard)
+        removals = [line for line in game.heard if find("pair_removed", line)]
         self.assertEqual(len(removals), 4, heard)
-        self.assertTrue(game.heard[-1].startswith("カード"), heard)
-        self.assertIn("ペア", game.heard[-1])
+        # The last pick's face and its pair, with nothing before them.
+        self.assertIsNotNone(read("turned_up", game.heard[-1].split(JOIN)[0]), heard)
+        self.assertIsNotNone(find("pair_found", game.heard[-1]), heard)
 
     def setUp(self):
         self.game = Vesk()
@@ -247,7 +255,8 @@ class AccessibleGameTest(unittest.TestCase):
             self.assertEqual(action.getName(0), "Press")
             self.assertTrue(states(card).contains(pyatspi.STATE_SHOWING))
         # The picture store and the spare back lie below the window: not visible, not showing.
-        store = [c for c in game.frame if c.name.startswith("絵札") or c.name == "カードの裏"]
+        store = [c for c in game.frame
+                 if read("stored_face", c.name) is not None or c.name == say("back")]
         self.assertEqual(len(store), 11)
         for element in store:
             self.assertFalse(states(element).contains(pyatspi.STATE_VISIBLE), element.name)
@@ -304,7 +313,7 @@ class KeyboardGameTest(unittest.TestCase):
         xdotool("key", "space")
         wait_for("card 3 face up", lambda: game.card(3)[0] == "face")
         self.assertEqual(game.focused(), 3)
-        self.assertEqual(game.label("めくった回数 "), "")
+        self.assertEqual(game.label("counter"), "")
 
     def test_whole_game_by_keyboard_alone(self):
         game = self.game
@@ -357,7 +366,7 @@ class MousePlayerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
-    VESK, NEXT_PICKS = sys.argv[1:3]
-    unittest.main(argv=[sys.argv[0], *sys.argv[3:]], verbosity=2)
+    VESK = sys.argv[1]
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -277,18 +277,9 @@ void AssetsTest::iconDecodesWithMask() {
 void AssetsTest::faceIsBaselineJfif_data() {
     QTest::addColumn<int>("value");
     QTest::addColumn<QSize>("size");
-    const std::array<QSize, 10> sizes{{{111, 117},
-                                       {113, 113},
-                                       {113, 116},
-                                       {110, 115},
-                                       {112, 114},
-                                       {112, 118},
-                                       {113, 113},
-                                       {114, 116},
-                                       {111, 115},
-                                       {114, 114}}};
     for (int value = 0; value < 10; ++value) {
-        QTest::newRow(qPrintable(faceName(value))) << value << sizes[size_t(value)];
+        const vesk::oracle::Size size = vesk::oracle::kFaceSizes[size_t(value)];
+        QTest::newRow(qPrintable(faceName(value))) << value << QSize(size.w, size.h);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace vesk::oracle {
@@ -200,6 +202,96 @@ constexpr int wordOf(int value) {
 constexpr bool isUpperHalf(int value) {
     return value >= 5;
 }
+// The two characters face value `value` shows: its word's first two for 5 to 9, its last two for
+// 0 to 4 (UTF-8, three bytes a character).
+constexpr std::string_view halfOf(int value) {
+    return kWords[static_cast<std::size_t>(wordOf(value))].substr(isUpperHalf(value) ? 0 : 6, 6);
+}
+
+// --- What a screen reader is told ---------------------------------------------------------------
+
+// Patterns with named fields in braces, which say() fills in (the Python tests read them from the
+// JSON form and fill them with str.format): {n}, {a}, {b} a card's number round the ring, 1 to 10
+// (cardNumber); {half}, {first}, {second} the two characters a face shows (halfOf); {word} a whole
+// word; {turns} a count; {caption} a label's text.
+
+// A card's accessible name, face down, face up and removed from the board.
+inline constexpr std::string_view kCardFaceDown = "カード{n} 裏向き";
+inline constexpr std::string_view kCardFaceUp = "カード{n} 表「{half}」";
+inline constexpr std::string_view kCardRemoved = "カード{n} 取り除かれた";
+// The picture store and the spare back below the window.
+inline constexpr std::string_view kStoredFace = "絵札「{half}」";
+inline constexpr std::string_view kBackName = "カードの裏";
+// A half of the reveal, before it has shown a face and after.
+inline constexpr std::string_view kRevealName = "見つけたペア";
+inline constexpr std::string_view kRevealFace = "見つけたペア「{half}」";
+// The counter and the comment, by their role and caption.
+inline constexpr std::string_view kCounterName = "めくった回数 {caption}";
+inline constexpr std::string_view kCommentName = "ひとこと {caption}";
+
+// Announcements: a card turned up, a miss (the turn's first pick first), a pair found (its word),
+// a pair leaving the board (the turn's first pick first, the turns so far).
+inline constexpr std::string_view kTurnedUp = "カード{n}「{half}」";
+inline constexpr std::string_view kMissed = "はずれ「{first}」「{second}」";
+inline constexpr std::string_view kPairFound = "ペア「{word}」";
+inline constexpr std::string_view kPairRemoved =
+    "ペア「{word}」 カード{a}とカード{b} 取り除かれた、めくった回数 {turns}";
+// What joins the phrases of one event into one announcement.
+inline constexpr std::string_view kJoin = "、";
+
+// The number a screen reader calls the card at board position `pos` by.
+constexpr int cardNumber(int pos) {
+    return ringPlace(pos) + 1;
+}
+
+struct Field {
+    std::string_view name;
+    std::string value;
+    Field(std::string_view n, std::string_view v) : name(n), value(v) {}
+    Field(std::string_view n, int v) : name(n), value(std::to_string(v)) {}
+};
+
+// `pattern` with each {name} replaced by its field's value.
+inline std::string say(std::string_view pattern, std::initializer_list<Field> fields = {}) {
+    std::string text(pattern);
+    for (const Field& field : fields) {
+        const std::string key = "{" + std::string(field.name) + "}";
+        for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+            text.replace(at, key.size(), field.value);
+            at += field.value.size();
+        }
+    }
+    return text;
+}
+
+// The phrases of one event as one announcement.
+inline std::string joined(std::initializer_list<std::string> phrases) {
+    std::string text;
+    for (const std::string& phrase : phrases) {
+        text += (text.empty() ? "" : std::string(kJoin)) + phrase;
+    }
+    return text;
+}
+
+// --- The pictures -------------------------------------------------------------------------------
+
+struct Size {
+    int w = 0, h = 0;
+    friend constexpr bool operator==(const Size&, const Size&) = default;
+};
+
+// The face pictures' own sizes, by face value. They are always shown scaled to their element,
+// never at these sizes; the picture generator draws them at these.
+inline constexpr std::array<Size, kCards> kFaceSizes{{{111, 117},
+                                                      {113, 113},
+                                                      {113, 116},
+                                                      {110, 115},
+                                                      {112, 114},
+                                                      {112, 118},
+                                                      {113, 113},
+                                                      {114, 116},
+                                                      {111, 115},
+                                                      {114, 114}}};
 
 // --- The window icon ----------------------------------------------------------------------------
 

@@ -1,11 +1,13 @@
 // Prints the oracle (oracle.h) as JSON, for the Python tests and the shell tools: to the file named
 // by its one argument, or to standard output. CMake runs it at build time (oracle.json in the
-// build folder). Rectangles are [x, y, w, h], colours [r, g, b], delays in milliseconds.
+// build folder). Rectangles are [x, y, w, h], colours [r, g, b], delays in milliseconds; "halves"
+// is what each face value shows, "phrases" the patterns of what a screen reader is told.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "oracle.h"
 
@@ -58,6 +60,31 @@ std::string label(const Label& l) {
     return out.str();
 }
 
+// The phrase patterns by the names the Python tests know them by.
+constexpr std::pair<std::string_view, std::string_view> kPhrases[] = {
+    {"card_face_down", kCardFaceDown},
+    {"card_face_up", kCardFaceUp},
+    {"card_removed", kCardRemoved},
+    {"stored_face", kStoredFace},
+    {"back", kBackName},
+    {"reveal", kRevealName},
+    {"reveal_face", kRevealFace},
+    {"counter", kCounterName},
+    {"comment", kCommentName},
+    {"turned_up", kTurnedUp},
+    {"missed", kMissed},
+    {"pair_found", kPairFound},
+    {"pair_removed", kPairRemoved},
+};
+
+std::array<std::string_view, kCards> halves() {
+    std::array<std::string_view, kCards> all;
+    for (int value = 0; value < kCards; ++value) {
+        all[static_cast<std::size_t>(value)] = halfOf(value);
+    }
+    return all;
+}
+
 std::string oracleJson() {
     const auto rect = [](const Rect& r) { return json(r); };
     std::ostringstream out;
@@ -86,6 +113,15 @@ std::string oracleJson() {
         << "  \"removal_ms\": " << kRemovalDelay.count() << ",\n"
         << "  \"ring\": " << list(kRing, number) << ",\n"
         << "  \"words\": " << list(kWords, quoted) << ",\n"
+        << "  \"halves\": " << list(halves(), quoted) << ",\n"
+        << "  \"phrases\": {";
+    first = true;
+    for (const auto& [name, pattern] : kPhrases) {
+        out << (first ? "\n" : ",\n") << "    " << quoted(name) << ": " << quoted(pattern);
+        first = false;
+    }
+    out << "\n  },\n"
+        << "  \"join\": " << quoted(kJoin) << ",\n"
         << "  \"icon_sizes\": " << list(kIconSizes, number) << ",\n"
         << "  \"early_icon_sizes\": " << list(kEarlyIconSizes, number) << ",\n"
         << "  \"icon_theme_sizes\": " << list(kIconThemeSizes, number) << "\n"

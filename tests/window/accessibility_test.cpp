@@ -9,6 +9,34 @@
 
 using namespace vesk;
 using namespace vesk::testing;
+using oracle::say;
+
+namespace {
+
+// The window is dealt in order: the card at position p shows face value p.
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string turnedUp(int pos) {
+    return say(oracle::kTurnedUp, {{"n", oracle::cardNumber(pos)}, {"half", oracle::halfOf(pos)}});
+}
+std::string word(int value) {
+    return std::string(oracle::kWords[std::size_t(oracle::wordOf(value))]);
+}
+std::string pairFound(int value) {
+    return say(oracle::kPairFound, {{"word", word(value)}});
+}
+std::string pairRemoved(int first, int second, int turns) {
+    return say(oracle::kPairRemoved, {{"word", word(first)},
+                                      {"a", oracle::cardNumber(first)},
+                                      {"b", oracle::cardNumber(second)},
+                                      {"turns", turns}});
+}
+std::string counter(int turns) {
+    return say(oracle::kCounterName, {{"caption", turns}});
+}
+
+}  // namespace
 
 class AccessibilityTest : public WindowFixture {
     Q_OBJECT
@@ -28,29 +56,35 @@ class AccessibilityTest : public WindowFixture {
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frm.get());
         QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Name), oracle::toQString(oracle::kTitle));
-        QCOMPARE(said("imgFace(0)"), QStringLiteral("カード1 裏向き"));
+        const auto card = [](std::string_view pattern, int pos) {
+            return q(say(pattern, {{"n", oracle::cardNumber(pos)}, {"half", oracle::halfOf(pos)}}));
+        };
         // The cards are counted round the ring as drawn, clockwise from the top-left card.
         const auto& ring = oracle::kRing;
         for (std::size_t place = 0; place < ring.size(); ++place) {
             QCOMPARE(said(QStringLiteral("imgFace(%1)").arg(ring[place])),
-                     QStringLiteral("カード%1 裏向き").arg(place + 1));
+                     q(say(oracle::kCardFaceDown, {{"n", int(place) + 1}})));
         }
         QCOMPARE(said("cmdRetire"), oracle::toQString(oracle::kRetireCaption));
         QCOMPARE(said("Label2"), oracle::toQString(oracle::kInstruction.caption));
+        QCOMPARE(said("imgUp"), oracle::toQString(oracle::kRevealName));
+        QCOMPARE(said("imgReverse(7)"), q(say(oracle::kStoredFace, {{"half", oracle::halfOf(7)}})));
+        QCOMPARE(said("imgVesk"), oracle::toQString(oracle::kBackName));
         clickCard(3);
-        QCOMPARE(said("imgFace(3)"), QStringLiteral("カード4 表「転結」"));
+        QCOMPARE(said("imgFace(3)"), card(oracle::kCardFaceUp, 3));
         clickCard(8);
-        QCOMPARE(said("imgFace(8)"), QStringLiteral("カード7 表「起承」"));
-        QCOMPARE(said("imgUp"), QStringLiteral("見つけたペア「起承」"));
-        QCOMPARE(said("imgDown"), QStringLiteral("見つけたペア「転結」"));
-        QCOMPARE(said("Label1"), QStringLiteral("めくった回数 1"));
-        QCOMPARE(said("Label3"), QStringLiteral("ひとこと がんばってー。"));
+        QCOMPARE(said("imgFace(8)"), card(oracle::kCardFaceUp, 8));
+        QCOMPARE(said("imgUp"), q(say(oracle::kRevealFace, {{"half", oracle::halfOf(8)}})));
+        QCOMPARE(said("imgDown"), q(say(oracle::kRevealFace, {{"half", oracle::halfOf(3)}})));
+        QCOMPARE(said("Label1"), q(counter(1)));
+        QCOMPARE(said("Label3"), q(say(oracle::kCommentName, {{"caption", "がんばってー。"}})));
         clickCard(0);  // settles the removal, then picks card 1
-        QCOMPARE(said("imgFace(3)"), QStringLiteral("カード4 取り除かれた"));
-        QCOMPARE(said("imgFace(0)"), QStringLiteral("カード1 表「一会」"));
+        QCOMPARE(said("imgFace(3)"), card(oracle::kCardRemoved, 3));
+        QCOMPARE(said("imgFace(8)"), card(oracle::kCardRemoved, 8));
+        QCOMPARE(said("imgFace(0)"), card(oracle::kCardFaceUp, 0));
         clickCard(1);  // a miss
         clickCard(2);  // settles the flip-back
-        QCOMPARE(said("imgFace(1)"), QStringLiteral("カード2 裏向き"));
+        QCOMPARE(said("imgFace(1)"), card(oracle::kCardFaceDown, 1));
     }
 
     // The accessible press action picks a card as a click does, during a delay too; a removed
@@ -117,29 +151,27 @@ class AccessibilityTest : public WindowFixture {
         QCOMPARE(accessible("announcer")->role(), QAccessible::Notification);
         QSignalSpy said(announcer, &Announcer::announced);
         clickCard(2);
-        QCOMPARE(announcer->lastAnnouncement(), QStringLiteral("カード3「知新」"));
+        QCOMPARE(announcer->lastAnnouncement(), q(turnedUp(2)));
         clickCard(6);
+        const std::string missed =
+            say(oracle::kMissed, {{"first", oracle::halfOf(2)}, {"second", oracle::halfOf(6)}});
         QCOMPARE(announcer->lastAnnouncement(),
-                 QStringLiteral(
-                     "カード9「花鳥」、はずれ「知新」「花鳥」、めくった回数 1、がんばってー。"));
+                 q(oracle::joined({turnedUp(6), missed, counter(1), "がんばってー。"})));
         settle();
         QCOMPARE(said.count(), 2);
         clickCard(7);
         clickCard(2);
-        QCOMPARE(
-            announcer->lastAnnouncement(),
-            QStringLiteral("カード3「知新」、ペア「温故知新」、めくった回数 2、がんばってー。"));
-        settle();
         QCOMPARE(announcer->lastAnnouncement(),
-                 QStringLiteral("ペア「温故知新」 カード8とカード3 取り除かれた、めくった回数 2"));
+                 q(oracle::joined({turnedUp(2), pairFound(7), counter(2), "がんばってー。"})));
+        settle();
+        QCOMPARE(announcer->lastAnnouncement(), q(pairRemoved(7, 2, 2)));
         QCOMPARE(said.count(), 5);
         // A pick during the removal settles it: both are said, the removal first.
         clickCard(0);
         clickCard(5);
         clickCard(3);
         QCOMPARE(announcer->lastAnnouncement(),
-                 QStringLiteral("ペア「一期一会」 カード1とカード10 取り除かれた、めくった回数 3、"
-                                "カード4「転結」"));
+                 q(oracle::joined({pairRemoved(0, 5, 3), turnedUp(3)})));
         clickCard(8);
         settle();
         QCOMPARE(said.count(), 10);
@@ -152,9 +184,9 @@ class AccessibilityTest : public WindowFixture {
         }
         QTRY_COMPARE(box.seen, 1);
         QCOMPARE(said.count(), 10 + 2 * 3 - 1);
-        QCOMPARE(announcer->lastAnnouncement(),
-                 QStringLiteral(
-                     "カード6「以心」、ペア「以心伝心」、めくった回数 6、パーフェクトペース！？"));
+        QCOMPARE(
+            announcer->lastAnnouncement(),
+            q(oracle::joined({turnedUp(9), pairFound(9), counter(6), "パーフェクトペース！？"})));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "assets/face_words.h"
+#include "tests/oracle/oracle.h"
 #include "view/element_table.h"
 
 namespace drawassets {
@@ -24,8 +25,8 @@ namespace {
 // The game shows a found pair enlarged to the size of a half of the reveal, upper above lower; the
 // characters are laid out for it, so they keep their shape and spacing there whatever each file's
 // own size.
-const double kShownWidth = vesk::element("imgUp").pixelRect().w;
-const double kShownHeight = vesk::element("imgUp").pixelRect().h;
+const double kShownWidth = vesk::element(vesk::Role::RevealUp).pixelRect().w;
+const double kShownHeight = vesk::element(vesk::Role::RevealUp).pixelRect().h;
 // Height of a full character ("国") in the shown picture; two of them fill the card's height.
 const double kCharacterHeight = 0.41 * kShownHeight;
 // The outline that thickens IPA Gothic's strokes, as a share of the character height.
@@ -42,20 +43,11 @@ QList<Face> allFaces() {
         QColor(0xF3, 0xE3, 0x6C),  // yellow
         QColor(0xC8, 0xC8, 0xC8),  // grey
     }};
-    const std::array<QSize, 10> sizes{{{111, 117},
-                                       {113, 113},
-                                       {113, 116},
-                                       {110, 115},
-                                       {112, 114},
-                                       {112, 118},
-                                       {113, 113},
-                                       {114, 116},
-                                       {111, 115},
-                                       {114, 114}}};
     QList<Face> faces;
     for (int value = 0; value < 10; ++value) {
         const std::string_view half = vesk::halfOf(value);
-        faces.append({value, sizes[size_t(value)],
+        const vesk::oracle::Size size = vesk::oracle::kFaceSizes[size_t(value)];
+        faces.append({value, QSize(size.w, size.h),
                       QString::fromUtf8(half.data(), qsizetype(half.size())),
                       colours[size_t(value % 5)]});
     }

@@ -45,7 +45,7 @@ constexpr int kJpegMinQuality = 45;
 // chroma and a quality at which the flat colours stay flat round the strokes (see the assets
 // test).
 QSize face2xSize() {
-    const vesk::PixelRect reveal = vesk::element("imgUp").pixelRect();
+    const vesk::PixelRect reveal = vesk::element(vesk::Role::RevealUp).pixelRect();
     return QSize(reveal.w, reveal.h) * 2;
 }
 constexpr int kJpeg2xQuality = 95;
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     }
 
     // The back at the size of the spare back, which shows it at its own size.
-    const vesk::PixelRect spare = vesk::element("imgVesk").pixelRect();
+    const vesk::PixelRect spare = vesk::element(vesk::Role::BackStore).pixelRect();
     const QSize back(spare.w, spare.h);
     bool ok = writeFile(out, "back.bmp", drawassets::encodeBmp24(drawassets::drawCardBack(back)));
     ok = writeFile(out, "back@2x.bmp",

@@ -4,6 +4,7 @@ VESK_ORACLE. Rectangles are (x, y, w, h), colours (r, g, b), delays in milliseco
 
 import json
 import os
+import re
 import sys
 
 
@@ -47,9 +48,52 @@ WORDS = list(_FACTS["words"])
 ICON_SIZES = list(_FACTS["icon_sizes"])
 
 
+# HALVES[v] is the two characters face value v shows: its word's first two for 5-9, its last two
+# for 0-4.
+HALVES = list(_FACTS["halves"])
+# What a screen reader is told, as patterns with named fields ({n} a card's number round the ring,
+# {half} what a face shows, {word}, {turns}, {caption}...), by name: card_face_down, card_face_up,
+# card_removed, stored_face, back, reveal, reveal_face, counter, comment, turned_up, missed,
+# pair_found, pair_removed.
+PHRASES = dict(_FACTS["phrases"])
+# What joins the phrases of one event into one announcement.
+JOIN = _FACTS["join"]
+
+
 def partner_of(value):
     """The other half of face value `value`'s word."""
     return value - 5 if value >= 5 else value + 5
+
+
+def half(value):
+    """The two characters face value `value` shows."""
+    return HALVES[value]
+
+
+def say(phrase, **fields):
+    """The phrase named `phrase` with its fields filled in."""
+    return PHRASES[phrase].format(**fields)
+
+
+def _pattern(phrase):
+    """A regular expression for the phrase named `phrase`, each field a named group that stops at
+    the quotes, commas and spaces that set the fields apart."""
+    parts = re.split(r"\{(\w+)\}", PHRASES[phrase])
+    return "".join(re.escape(part) if i % 2 == 0 else f"(?P<{part}>[^「」、 ]*)"
+                   for i, part in enumerate(parts))
+
+
+def read(phrase, text):
+    """The fields of `text` if it is the phrase named `phrase` (a dict, empty for a phrase
+    without fields), else None."""
+    found = re.fullmatch(_pattern(phrase), text or "")
+    return found.groupdict() if found else None
+
+
+def find(phrase, text):
+    """The fields of the first place in `text` that says the phrase named `phrase`, or None."""
+    found = re.search(_pattern(phrase), text or "")
+    return found.groupdict() if found else None
 
 
 def word_of(value):

@@ -1,6 +1,6 @@
 // vesk_next_picks OPEN AVAILABLE SEEN0 ... SEEN9: the next picks of the player with a perfect
-// memory that every test of the real program plays by, for the accessibility tests, which are
-// written in Python. OPEN is the face-up place of an open turn (-1: none), AVAILABLE the places
+// memory that every test of the real program plays by, for the tests written in Python
+// (vesk_testlib.player). OPEN is the face-up place of an open turn (-1: none), AVAILABLE the places
 // on the board (one bit per place), SEENi the face value seen at place i (-1: unseen). Prints
 // "FIRST SECOND" (-1: none; a second of -1 means: pick the first and look before choosing).
 #include <cstdio>
