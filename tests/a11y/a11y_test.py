@@ -17,14 +17,13 @@ import unittest
 import pyatspi
 from gi.repository import GLib
 from vesk_testlib.game import Game
-from vesk_testlib.oracle import (CARDS, HALVES, JOIN, REMOVAL_MS, RETIRE_CAPTION, RING, TITLE,
-                                 find, half, partner_of, read, say)
+from vesk_testlib.oracle import (CARDS, FACE_VALUE, HALVES, JOIN, REMOVAL_MS, RETIRE_CAPTION,
+                                 RING, TITLE, find, half, partner_of, read, say)
 from vesk_testlib.player import next_picks
 
 VESK = None
 
-# The face value each two characters are shown by, and the two characters of its partner.
-FACE_VALUE = {shown: value for value, shown in enumerate(HALVES)}
+# The two characters of the partner of each face.
 PARTNER = {shown: half(partner_of(value)) for value, shown in enumerate(HALVES)}
 
 # How a card lies, by the phrase its accessible name says.

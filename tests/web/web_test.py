@@ -15,7 +15,6 @@ capability's name, beside the nearest check it can make.
 import json
 import os
 import random
-import re
 import sys
 import time
 import unittest
@@ -27,8 +26,10 @@ from vesk_browser import (ACCESSIBILITY, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INS
                           Site)
 from vesk_browser.visit import by_kind, first_visit
 from vesk_testlib import oracle
-from vesk_testlib.oracle import CARDS, RING, WORDS, partner_of
+from vesk_testlib.oracle import (CARDS, FACE_VALUE, JOIN, RING, WORDS, find, half, partner_of,
+                                 read, say)
 from vesk_testlib.pictures import read_png
+from vesk_testlib.player import next_picks
 
 ENGINE, SITE, DESKTOP_SHOT = sys.argv[1:4]
 WIDTH, HEIGHT = oracle.CLIENT_W, oracle.CLIENT_H
@@ -37,14 +38,6 @@ WIDTH, HEIGHT = oracle.CLIENT_W, oracle.CLIENT_H
 def centre(rect, scale=1.0):
     x, y, w, h = rect
     return (x + w / 2) * scale, (y + h / 2) * scale
-
-
-def half(value):
-    """The two characters face value `value` shows: a word's first half for 5-9, its last for 0-4."""
-    return WORDS[value - 5][:2] if value >= 5 else WORDS[value][2:]
-
-
-VALUE_OF = {half(v): v for v in range(10)}
 
 
 class Area:
@@ -86,10 +79,20 @@ STATE = """(() => {
 })()"""
 
 
+def turn_count(said):
+    """The count an announcement gives for the turn it closes, or None; a pair's removal repeats
+    the count of the turn that found it, which is not counted again."""
+    removal = find("pair_removed", said)
+    if removal:
+        said = said.replace(say("pair_removed", **removal), "")
+    counter = find("counter", said)
+    return int(counter["caption"]) if counter else None
+
+
 def face_of(name):
     """The face value a card's accessible name says it shows, or None while it lies face down."""
-    found = re.search("「(..)」$", name or "")
-    return VALUE_OF[found.group(1)] if found else None
+    found = read("card_face_up", name)
+    return FACE_VALUE[found["half"]] if found else None
 
 
 class Page(unittest.TestCase):
@@ -335,29 +338,22 @@ class Faces(Page):
 
 class Play(Page):
     def play_perfectly(self):
-        """Plays a whole game as a player with a perfect memory; returns the turns taken."""
+        """Plays a whole game as the tests' player with a perfect memory; returns the turns
+        taken."""
         seen, found, turns = {}, set(), 0
         while True:
             state = self.state()
             left = [i for i in range(10) if not state["removed"][i] and i not in found]
             if not left:
                 return turns
-            known = {v: p for p, v in seen.items() if p in left}
-            pair = next(((p, known[partner_of(v)]) for v, p in known.items()
-                         if partner_of(v) in known), None)
-            if pair:
-                picks = list(pair)
-            else:
-                first = next(p for p in left if p not in seen)
-                self.pick(first)
-                seen[first] = face_of(self.state()["names"][first])
-                partner = partner_of(seen[first])
-                second = known[partner] if partner in known else next(
-                    p for p in left if p not in seen and p != first)
-                picks = [second]
-            for p in picks:
-                self.pick(p)
-                seen[p] = face_of(self.state()["names"][p])
+            first, second = next_picks({p: v for p, v in seen.items() if p in left}, left)
+            self.pick(first)
+            seen[first] = face_of(self.state()["names"][first])
+            if second is None:
+                second, _ = next_picks({p: v for p, v in seen.items() if p in left},
+                                       [p for p in left if p != first], open_place=first)
+            self.pick(second)
+            seen[second] = face_of(self.state()["names"][second])
             turns += 1
             state = self.state()
             self.assertEqual(state["label1"], str(turns))
@@ -696,9 +692,9 @@ class ScreenReader(Page):
         # The cards' names round the ring, as the page gives them and as the engine's
         # accessibility tree shows them where its driver can read it.
         self.assertEqual([self.state()["names"][p] for p in RING],
-                         [f"カード{n} 裏向き" for n in range(1, 11)])
+                         [say("card_face_down", n=n) for n in range(1, 11)])
         if self.browser.can(ACCESSIBILITY):
-            for name in [f"カード{n} 裏向き" for n in range(1, 11)] + [oracle.RETIRE_CAPTION]:
+            for name in [say("card_face_down", n=n) for n in range(1, 11)] + [oracle.RETIRE_CAPTION]:
                 self.assertEqual(self.browser.accessible_count("button", name), 1, name)
         self.assertEqual(self.browser.js("""[...document.querySelectorAll('[aria-live]')]
             .map((e) => e.getAttribute('aria-live'))"""), ["polite"])
@@ -707,21 +703,22 @@ class ScreenReader(Page):
         self.click_card(first)
         state = self.state()
         v1 = face_of(state["names"][first])
-        self.assertEqual(state["names"][first], f"カード1 表「{half(v1)}」")
-        self.assertEqual(state["announced"], f"カード1「{half(v1)}」")
+        self.assertEqual(state["names"][first], say("card_face_up", n=1, half=half(v1)))
+        self.assertEqual(state["announced"], say("turned_up", n=1, half=half(v1)))
         self.click_card(second)
         state = self.state()
         v2 = face_of(state["names"][second])
         said = state["announced"]
-        self.assertTrue(said.startswith(f"カード2「{half(v2)}」、"), said)
+        self.assertTrue(said.startswith(say("turned_up", n=2, half=half(v2)) + JOIN), said)
         if v2 == partner_of(v1):
             upper = max(v1, v2)
-            self.assertIn(f"ペア「{WORDS[upper - 5]}」", said)
+            self.assertIn(say("pair_found", word=WORDS[upper - 5]), said)
         else:
-            self.assertIn(f"はずれ「{half(v1)}」「{half(v2)}」", said)
-        self.assertTrue(said.endswith(f"、めくった回数 1、{state['label3']}"), said)
+            self.assertIn(say("missed", first=half(v1), second=half(v2)), said)
+        self.assertTrue(said.endswith(JOIN + say("counter", caption=1) + JOIN + state["label3"]),
+                        said)
         self.assertEqual(self.browser.js("document.getElementById('Label1').getAttribute('aria-label')"),
-                         "めくった回数 1")
+                         say("counter", caption=1))
 
 
 class Offline(Page):
@@ -787,8 +784,8 @@ class Storm(Page):
             self.assertLessEqual(len(up), 2, f"event {n}: {state}")
             # Each closed turn is announced once with its count; a removal repeats the count of
             # the turn that found the pair.
-            counts = [int(m.group(1)) for said in self.browser.js("heard")
-                      for m in [re.search("(?<!取り除かれた、)めくった回数 (\\d+)、", said)] if m]
+            counts = [count for count in map(turn_count, self.browser.js("heard"))
+                      if count is not None]
             turns = int(state["label1"] or 0)
             self.assertEqual(counts, list(range(1, turns + 1)),
                              f"event {n}: heard {self.browser.js('heard')}, {state}")

@@ -51,6 +51,8 @@ ICON_SIZES = list(_FACTS["icon_sizes"])
 # HALVES[v] is the two characters face value v shows: its word's first two for 5-9, its last two
 # for 0-4.
 HALVES = list(_FACTS["halves"])
+# The face value each two characters are shown by.
+FACE_VALUE = {shown: value for value, shown in enumerate(HALVES)}
 # What a screen reader is told, as patterns with named fields ({n} a card's number round the ring,
 # {half} what a face shows, {word}, {turns}, {caption}...), by name: card_face_down, card_face_up,
 # card_removed, stored_face, back, reveal, reveal_face, counter, comment, turned_up, missed,
