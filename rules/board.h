@@ -18,7 +18,7 @@ inline constexpr int kCardCount = 10;
 enum class LabelId { Label1, Label3 };
 
 // tmrReverse turns a missed pair back, tmrErase removes a found pair, each one interval after it
-// is enabled (the intervals belong to the window's definition of the two timers).
+// is enabled (the intervals belong to the window's description of the two timers).
 enum class TimerId { tmrReverse, tmrErase };
 
 // The two halves of the large reveal of a found pair: imgUp above, imgDown directly below.

@@ -41,7 +41,7 @@ inline constexpr Rgb kWindowColor{255, 192, 192};
 enum class ElementKind { Timer, Button, Picture, Label };
 
 // What an element is to the game, which the front ends build and address it by; its name is what
-// the window's definition calls it, and what the page's ids and a screen reader's tree keep.
+// the element table calls it, and what the page's ids and a screen reader's tree keep.
 enum class Role {
     Card,           // imgFace(i), the card at board position i
     FaceStore,      // imgReverse(v), face picture v, never seen

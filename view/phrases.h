@@ -2,7 +2,7 @@
 // toolkit: the Qt window and the browser page both speak through these, so a phrase has one home.
 //
 // Cards are named by their place round the ring as drawn ("カード1" is the top-left card, then
-// clockwise), whatever their index in the window's definition.
+// clockwise), whatever their index in the element table.
 #pragma once
 
 #include <string>

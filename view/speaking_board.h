@@ -54,7 +54,7 @@ class SpeakingBoard final : public Board {
   public:
     explicit SpeakingBoard(Display& display) : display_(display) {}
 
-    // The deal, on a board as the window's definition starts it. What everyone sees at start is
+    // The deal, on a board as the window starts it. What everyone sees at start is
     // not news: nothing is announced.
     void load();
     // The page's new deal once a game is over: every element is put back as the window starts,

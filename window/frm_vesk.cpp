@@ -107,7 +107,7 @@ void FrmVesk::build() {
 
     back_ = Picture(QStringLiteral(":/vesk/back.bmp"), QStringLiteral(":/vesk/back@2x.bmp"), "bmp");
 
-    // Later siblings are drawn over earlier ones, and the definition lists the topmost first:
+    // Later siblings are drawn over earlier ones, and the element table lists the topmost first:
     // create the elements from the last row up, keeping each where the window looks for it.
     const auto table = elementTable();
     for (auto it = table.rbegin(); it != table.rend(); ++it) {

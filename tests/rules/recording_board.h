@@ -21,7 +21,7 @@ class RecordingBoard : public Board {
   public:
     static constexpr int kBack = -1;
 
-    // What the elements show, starting as the window definition leaves them.
+    // What the elements show, starting as the window's element table leaves them.
     std::array<int, kCardCount> face{kBack, kBack, kBack, kBack, kBack,
                                      kBack, kBack, kBack, kBack, kBack};
     std::array<bool, kCardCount> visible{true, true, true, true, true,

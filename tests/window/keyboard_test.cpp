@@ -163,7 +163,7 @@ class KeyboardTest : public WindowFixture {
     }
 
     // Tab, Shift+Tab and the arrows go round the ring as the player sees it, clockwise from the
-    // top-left card, whatever order the definition lists the cards in.
+    // top-left card, whatever order the element table lists the cards in.
     void keysFollowTheRingAsDrawn() {
         open();
         const auto& ring = oracle::kRing;

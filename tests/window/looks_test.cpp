@@ -1,4 +1,4 @@
-// What the window looks like: its frame and elements against the definition, the labels'
+// What the window looks like: its frame and elements against the oracle, the labels'
 // colours and fonts, the start screen, and the pictures a pick and a found pair show.
 #include <QLabel>
 #include <QPushButton>
@@ -54,7 +54,7 @@ class LooksTest : public WindowFixture {
                  QSize(2 * largest, 2 * largest));
     }
 
-    void elementsStandWhereTheDefinitionPutsThem_data() {
+    void elementsStandWhereTheOraclePutsThem_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("rect");
         QTest::addColumn<bool>("visible");
@@ -67,7 +67,7 @@ class LooksTest : public WindowFixture {
         }
     }
 
-    void elementsStandWhereTheDefinitionPutsThem() {
+    void elementsStandWhereTheOraclePutsThem() {
         QFETCH(QString, name);
         QFETCH(QRect, rect);
         QFETCH(bool, visible);
