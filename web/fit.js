@@ -15,18 +15,24 @@
   const frm = document.getElementById('frmVesk');
   const back = document.getElementById('imgVesk');
   const touch = window.matchMedia('(pointer: coarse)');
-  // Every drawing of the card back, as "URL DENSITYx" items, smallest first.
-  const drawings = back.dataset.drawings.split(',').map((item) => {
+  // A srcset's "URL DENSITYx" items, smallest first.
+  const parse = (srcset) => srcset.split(',').map((item) => {
     const [url, density] = item.trim().split(/\s+/);
     return {href: new URL(url, document.baseURI).href, density: parseFloat(density)};
   });
+  // Every drawing of the card back; and those the board's pictures offer the browser.
+  const drawings = parse(back.dataset.drawings);
+  const offered = parse(back.getAttribute('srcset'));
   const largest = drawings[drawings.length - 1].density;
 
   // The back the board shows: the browser's choice for the screen's pixel ratio, unless the
   // board's scale enlarges it too much; then the smallest drawing that is large enough, for the
-  // spare back and every card that shows it.
-  function chooseBack(shown) {
-    const current = drawings.find((d) => d.href === back.currentSrc);
+  // spare back and every card that shows it. Before the browser has chosen (the board is first
+  // fitted as soon as it is parsed), its choice is the srcset's drawing for the pixel ratio:
+  // taken for none, it would be replaced, and every back fetched and decoded a second time.
+  function chooseBack(shown, ratio) {
+    const current = drawings.find((d) => d.href === back.currentSrc) ||
+                    offered.find((d) => d.density >= ratio) || offered[offered.length - 1];
     if (current && shown <= kMostEnlarged * current.density) {
       return;
     }
@@ -57,7 +63,7 @@
     const x = snap(left + (width - frm.offsetWidth * scale) / 2);
     const y = snap(top + (height - frm.offsetHeight * scale) / 2);
     frm.style.transform = `translate(${x}px, ${y}px)` + (scale === 1 ? '' : ` scale(${scale})`);
-    chooseBack(scale * ratio);
+    chooseBack(scale * ratio, ratio);
   }
 
   window.addEventListener('resize', fit);

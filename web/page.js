@@ -1,10 +1,11 @@
 // The browser page's side of the game: the board the rules draw on (Module.board), and the
-// player's clicks, taps, keys and the two timers turned into calls of the rules
-// (vesk_rules.js, the rules compiled to WebAssembly). Every place, colour, delay and phrase comes
-// from the page's HTML and CSS or from the rules' module, both made from the window's description.
-'use strict';
-
+// player's clicks, taps, keys and the two timers turned into calls of the rules (the rules
+// compiled to WebAssembly, whose loader this script follows in vesk.js). Every place, colour,
+// delay and phrase comes from the page's HTML and CSS or from the rules' module, both made from
+// the window's description.
 (() => {
+  'use strict';
+
   const frm = document.getElementById('frmVesk');
   const cards = [];
   for (const card of frm.querySelectorAll('.card')) {

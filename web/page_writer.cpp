@@ -1,17 +1,23 @@
 // vesk_web_page: writes the parts of the browser page that come from the window's description.
 //
-//   vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE
+//   vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE FIT_SCRIPT
 //
 // index.html holds every element of frmVesk that the player sees or a screen reader reads, the
-// cards in the order of the ring (which is the Tab order); board.css places and colours them as
+// cards in the order of the ring (which is the Tab order), and the script that fits the board to
+// the screen (FIT_SCRIPT), written into the page and allowed by its digest in the page's content
+// security policy, so that no request holds the board back; board.css places and colours them as
 // the element table does, in CSS pixels, and names the page's font (FONT_FAMILY, at FONT_FILE in
 // the site); manifest.webmanifest names the app; texts.txt lists
 // every text the page shows, from which the build makes the page's font; floor.html, which is not
 // part of the site, is the page without anything that plays, for the benchmark. Built to
 // WebAssembly with the page and run under node at build time.
 
+#include <emscripten/emscripten.h>
+
+#include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,6 +44,41 @@ struct PageFont {
     std::string_view family;
     std::string_view file;
 };
+
+// SHA-256 of `size` bytes at `data`, into the 32 bytes at `digest`: node's own, under which the
+// writer runs.
+EM_JS(void, nodeSha256, (const char* data, int size, unsigned char* digest), {
+    HEAPU8.set(require('crypto').createHash('sha256').update(HEAPU8.subarray(data, data + size))
+                   .digest(),
+               digest);
+});
+
+std::string base64(const unsigned char* bytes, std::size_t size) {
+    static constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < size; i += 3) {
+        const std::size_t left = size - i;
+        const unsigned group = unsigned(bytes[i]) << 16 | (left > 1 ? bytes[i + 1] << 8 : 0) |
+                               (left > 2 ? bytes[i + 2] : 0);
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= left ? kDigits[group >> (18 - 6 * k) & 63] : '=';
+        }
+    }
+    return out;
+}
+
+// A script the page carries in itself, and the source the content security policy names for it.
+struct InlineScript {
+    std::string text;
+    std::string source;  // 'sha256-...'
+};
+
+InlineScript inlineScript(std::string text) {
+    std::array<unsigned char, 32> digest{};
+    nodeSha256(text.data(), static_cast<int>(text.size()), digest.data());
+    return {std::move(text), "'sha256-" + base64(digest.data(), digest.size()) + "'"};
+}
 
 std::string css(Rgb c) {
     return "rgb(" + std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) +
@@ -128,13 +169,16 @@ std::string fontFamilies(const PageFont& font) {
 
 // The page; with `playable` false, the floor the benchmark measures the page against: the same
 // board, pictures, font and styles, and no script, WebAssembly, manifest or service worker.
-std::string html(std::string_view version, bool playable, const PageFont& font) {
+std::string html(std::string_view version, bool playable, const PageFont& font,
+                 const InlineScript& fit) {
     std::ostringstream o;
     o << "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, "
          "viewport-fit=cover\">\n"
       << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'; "
-         "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
+         "script-src 'self' "
+      << (playable ? fit.source + " " : "")
+      << "'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
          "font-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; "
          "object-src 'none'; base-uri 'none'; form-action 'none'\">\n"
       << "<meta name=\"generator\" content=\"Vesk " << version << "\">\n"
@@ -147,11 +191,10 @@ std::string html(std::string_view version, bool playable, const PageFont& font) 
          "crossorigin>\n"
       << "<link rel=\"stylesheet\" href=\"page.css\">\n"
       << "<link rel=\"stylesheet\" href=\"board.css\">\n"
-      // Fetched after the board's pictures and font, which the browser would otherwise hold back
-      // behind them: the board is drawn first, and the rules are in by the time it is.
-      << (playable ? "<script src=\"vesk_rules.js\" defer fetchpriority=\"low\"></script>\n"
-                     "<script src=\"page.js\" defer fetchpriority=\"low\"></script>\n"
-                   : "")
+      // The rules and the page's display in one file, fetched after the board's pictures and
+      // font, which the browser would otherwise hold back behind it: the board is drawn first,
+      // and the rules are in by the time it is.
+      << (playable ? "<script src=\"vesk.js\" defer fetchpriority=\"low\"></script>\n" : "")
       << "</head>\n<body>\n<main id=\"stage\">\n"
       << "<h1 class=\"unseen\">" << escaped(kWindowTitle) << "</h1>\n"
       << "<div id=\"frmVesk\" role=\"application\" aria-label=\"" << escaped(kWindowTitle)
@@ -216,7 +259,7 @@ std::string html(std::string_view version, bool playable, const PageFont& font) 
     }
     o << "</div>\n</main>\n"
       // Placed as soon as it is in the page, before it is first drawn.
-      << (playable ? "<script src=\"fit.js\"></script>\n" : "")
+      << (playable ? "<script>" + fit.text + "</script>\n" : "")
       << "<div id=\"announcer\" class=\"unseen\" aria-live=\"polite\"></div>\n"
       << "<dialog id=\"message\" role=\"alertdialog\" aria-labelledby=\"message-title\" "
          "aria-describedby=\"message-text\">\n"
@@ -340,15 +383,23 @@ bool write(const std::string& dir, const char* name, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE\n");
+    if (argc != 6) {
+        std::fprintf(stderr,
+                     "usage: vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE FIT_SCRIPT\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::string_view version = argv[2];
     const PageFont font{argv[3], argv[4]};
-    bool ok = write(dir, "index.html", html(version, true, font));
-    ok = write(dir, "floor.html", html(version, false, font)) && ok;
+    std::ifstream fitFile(argv[5], std::ios::binary);
+    const std::string fitText{std::istreambuf_iterator<char>(fitFile), {}};
+    if (!fitFile || fitText.find("</script") != std::string::npos) {
+        std::fprintf(stderr, "vesk_web_page: cannot put %s in the page\n", argv[5]);
+        return 1;
+    }
+    const InlineScript fit = inlineScript(fitText);
+    bool ok = write(dir, "index.html", html(version, true, font, fit));
+    ok = write(dir, "floor.html", html(version, false, font, fit)) && ok;
     ok = write(dir, "board.css", boardCss(font)) && ok;
     ok = write(dir, "manifest.webmanifest", manifest(version)) && ok;
     ok = write(dir, "texts.txt", texts()) && ok;

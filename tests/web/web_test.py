@@ -12,6 +12,8 @@ the desktop's start screen. Any error or warning the page or its service worker 
 test that caused it. A check that needs what an engine's driver cannot see is skipped there by the
 capability's name, beside the nearest check it can make.
 """
+import base64
+import hashlib
 import json
 import os
 import random
@@ -259,8 +261,15 @@ class Looks(Page):
                 abs(a - b) for a, b in zip(p, oracle.PINK)) > 2], [], src)
         policy = self.browser.js("document.querySelector('meta[http-equiv=Content-Security-Policy]')"
                                  ".content")
-        self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
-        self.assertNotIn("unsafe-inline", policy)
+        # Scripts from the site, the WebAssembly they compile, and the page's own inline script
+        # by its digest: no other inline script runs.
+        inline = self.browser.js("[...document.scripts].filter((s) => !s.src)"
+                                 ".map((s) => s.textContent)")
+        self.assertEqual(len(inline), 1)
+        digests = {"'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest())
+                   .decode() for text in inline}
+        sources = next(d.split()[1:] for d in policy.split(";") if d.split()[0] == "script-src")
+        self.assertEqual(sorted(sources), sorted(["'self'", "'wasm-unsafe-eval'", *digests]))
         # Every request of the page's, as the browser logs them where its driver can see them,
         # and as the page itself times them in any engine.
         self.browser.open(self.site.url)
@@ -290,12 +299,19 @@ class Crisp(Page):
 
     def test_the_pictures_follow_the_screens_pixel_ratio(self):
         self.needs(PIXEL_RATIO)
-        for scale, wanted in ((1, "back.webp"), (1.5, "back@2x.webp"), (2, "back@2x.webp"),
-                              (3, "back@3x.webp")):
+        # The board's pictures offer the browser the drawings a phone or a desktop needs (1x and
+        # 2x); where the browser's choice is large enough, the page leaves it alone and fetches
+        # no back a second time; at 3x it puts in the drawing the srcset lacks.
+        replaced = """[...document.querySelectorAll('#frmVesk img')]
+            .filter((i) => !i.classList.contains('store') && !i.hasAttribute('srcset'))
+            .map((i) => i.parentElement.id || i.id)"""
+        for scale, wanted, replacing in ((1, "back.webp", False), (1.5, "back@2x.webp", False),
+                                         (2, "back@2x.webp", False), (3, "back@3x.webp", True)):
             with self.subTest(scale=scale):
                 self.browser.screen(WIDTH, HEIGHT, scale=scale)
                 self.browser.open(self.site.url)
                 self.assertEqual(set(self.state()["pictures"]), {wanted})
+                self.assertEqual(len(self.browser.js(replaced)), 10 if replacing else 0)
         # At 2x the card shows the larger drawing pixel for pixel.
         self.browser.screen(WIDTH, HEIGHT, scale=2)
         self.browser.open(self.site.url)
@@ -629,7 +645,11 @@ class Fit(Page):
 
     def test_no_picture_is_shown_more_than_a_quarter_larger_than_it_was_drawn(self):
         # Both halves of the reveal show a face, the largest any picture is shown.
-        show_reveal = """(() => { for (const id of ['imgUp', 'imgDown']) {
+        # Once every picture is in: a picture swapped while it loads cancels its request, which
+        # the service worker can answer only with an error.
+        show_reveal = """(async () => {
+            await Promise.all([...document.images].map((i) => i.decode().catch(() => null)));
+            for (const id of ['imgUp', 'imgDown']) {
             const img = document.getElementById(id);
             img.removeAttribute('srcset');
             img.src = document.getElementById('imgReverse-0').src; img.hidden = false; } })()"""
