@@ -1,4 +1,4 @@
-// The sizes the program's icon is drawn at, for the window and the picture generator alike.
+// The sizes the program's icon is drawn at, for the window, the page and the picture generator.
 // Plain C++, no toolkit.
 #pragma once
 

@@ -7,8 +7,8 @@
 // a second. Label1 counts the turns, Label3 comments on the pace. The fifth pair removed ends
 // the game with "おつかれさま"; the retire button ends it at any moment with "だめねぇ...".
 //
-// The window calls the five operations below, one per event, each running to its end; they act
-// on the window only through Board and never read an element back, so all the game's memory is
+// The front end (the window or the page, through the speaking board) calls the five operations
+// below, one per event, each running to its end; they act on the board only through Board and never read an element back, so all the game's memory is
 // in GameState plus what the elements show.
 #pragma once
 

@@ -61,8 +61,9 @@ class SpeakingBoard final : public Board {
     // then the cards are dealt again.
     void newDeal();
 
-    // The five events. Each runs its rule operation unless the program has ended, then hands on
-    // the focus of a card that left the board and announces what changed.
+    // A card picked, a timer fired, the retire button: each runs its rule operation unless the
+    // program has ended, then hands on the focus of a card that left the board and announces
+    // what changed.
     void pick(int pos);
     void timerFired(TimerId timer);
     void retire();

@@ -15,6 +15,7 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -155,8 +156,26 @@ std::string tabIcons() {
 }
 
 // What a search result or a shared link says of the page: the instruction the board shows.
-std::string description() {
-    return escaped(element(Role::Instruction).caption);
+std::string_view description() {
+    return element(Role::Instruction).caption;
+}
+
+// `text` as a JSON string, quotes included.
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned char>(ch));
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
 }
 
 std::string fontFamilies(const PageFont& font) {
@@ -183,7 +202,7 @@ std::string html(std::string_view version, bool playable, const PageFont& font,
          "object-src 'none'; base-uri 'none'; form-action 'none'\">\n"
       << "<meta name=\"generator\" content=\"Vesk " << version << "\">\n"
       << "<title>" << escaped(kWindowTitle) << "</title>\n"
-      << "<meta name=\"description\" content=\"" << description() << "\">\n"
+      << "<meta name=\"description\" content=\"" << escaped(description()) << "\">\n"
       << tabIcons() << (playable ? "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" : "")
       << "<meta name=\"theme-color\" content=\"" << css(kWindowColor) << "\">\n"
       << "<link rel=\"preload\" href=\"" << font.file
@@ -323,10 +342,10 @@ std::string boardCss(const PageFont& font) {
 std::string manifest(std::string_view version) {
     std::ostringstream o;
     o << "{\n"
-      << "  \"name\": \"" << kWindowTitle << "\",\n"
-      << "  \"short_name\": \"" << kWindowTitle << "\",\n"
+      << "  \"name\": " << jsonString(kWindowTitle) << ",\n"
+      << "  \"short_name\": " << jsonString(kWindowTitle) << ",\n"
       << "  \"id\": \"./\",\n"
-      << "  \"description\": \"" << description() << "\",\n"
+      << "  \"description\": " << jsonString(description()) << ",\n"
       << "  \"version\": \"" << version << "\",\n"
       << "  \"lang\": \"ja\",\n"
       << "  \"start_url\": \"./\",\n"
@@ -380,6 +399,31 @@ bool write(const std::string& dir, const char* name, const std::string& text) {
     return true;
 }
 
+// The script at `path`, as the browser reads it inside the page (line ends as LF: its digest
+// must be the one the browser takes), into `text`; false if it cannot be read or would end the
+// script element early.
+bool readScript(const char* path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string raw{std::istreambuf_iterator<char>(file), {}};
+    if (!file) {
+        return false;
+    }
+    text.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r') {
+            text += '\n';
+            i += i + 1 < raw.size() && raw[i + 1] == '\n';
+        } else {
+            text += raw[i];
+        }
+    }
+    std::string lower = text;
+    for (char& ch : lower) {
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    return lower.find("</script") == std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -391,9 +435,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const std::string_view version = argv[2];
     const PageFont font{argv[3], argv[4]};
-    std::ifstream fitFile(argv[5], std::ios::binary);
-    const std::string fitText{std::istreambuf_iterator<char>(fitFile), {}};
-    if (!fitFile || fitText.find("</script") != std::string::npos) {
+    std::string fitText;
+    if (!readScript(argv[5], fitText)) {
         std::fprintf(stderr, "vesk_web_page: cannot put %s in the page\n", argv[5]);
         return 1;
     }

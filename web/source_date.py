@@ -11,7 +11,9 @@ import time
 def epoch(source_dir, release_date):
     """Seconds since 1970 UTC. `release_date` is YYYY-MM-DD."""
     given = os.environ.get("SOURCE_DATE_EPOCH", "")
-    if given.isdigit():
+    if given:
+        if not given.isdigit():
+            raise SystemExit(f"SOURCE_DATE_EPOCH is not a number of seconds: {given!r}")
         return int(given)
     try:
         committed = subprocess.run(["git", "-C", source_dir, "log", "-1", "--format=%ct"],
