@@ -7,14 +7,14 @@ WebAssembly (floor.html, written with the page). It prints figures and ratios an
 
 - What a first visit transfers, on a desktop at 1x and on a phone (360x640 at pixel ratio 3): the
   bytes the server sends to a new browser profile, the service worker's own requests included,
-  until the page is ready and its worker has stored the pictures it was handed (tests/web/visit.py),
+  until the page is ready and its worker has stored the pictures it was handed (vesk_browser/visit.py),
   by kind of file; the floor's the same way.
 - The time until the board is drawn (every picture decoded and the font in, one frame painted)
   and answers a click (the rules are loaded), from the start of navigation, cold (no cache, no
   service worker), run after run in turn with the floor's.
 - The time from a click on a card to the frame that shows its face, against the floor's time from
   a click to its next frame (a page that does nothing on a click).
-- Lighthouse's scores on its mobile and desktop profiles (tests/web/audits.py; the installed
+- Lighthouse's scores on its mobile and desktop profiles (vesk_browser/audits.py; the installed
   audit tools' folder in VESK_AUDIT_MODULES): performance, which depends on the machine's load,
   and the other categories, which the tests hold at 100.
 """

@@ -117,9 +117,10 @@ class Page(unittest.TestCase):
         cls.site.stop()
 
     def setUp(self):
+        # What the last test's page left is its own; from here on, the load of this one counts.
+        self.browser.clear_problems()
         self.browser.screen(**self.screen_here(**self.screen))
         self.browser.open(self.site.url)
-        self.browser.clear_problems()
 
     def tearDown(self):
         self.assertEqual(self.browser.problems(), [], "the page's and its worker's console")
@@ -289,7 +290,7 @@ class Looks(Page):
             s.textContent = 'document.documentElement.dataset.injected = 1';
             document.head.append(s); })()""")
         self.assertIsNone(self.browser.js("document.documentElement.dataset.injected || null"))
-        self.assertTrue(self.browser.js("window.blocked"), "no report of the blocked script")
+        self.browser.wait_for("window.blocked")  # the report comes in a task of its own
         self.browser.clear_problems()
 
 
@@ -380,15 +381,16 @@ class Play(Page):
                 return turns
 
     def test_a_whole_game_ends_with_the_box_and_offers_a_new_deal(self):
-        turns = self.play_perfectly()
-        self.assertGreaterEqual(turns, 5)
-        self.browser.wait_for("document.getElementById('message').open",
-                              timeout=oracle.REMOVAL_MS / 1000 + 5)
-        state = self.state()
-        self.assertEqual(state["box"], "おつかれさま")
-        self.assertEqual(state["removed"], [True] * 10)
-        self.assertEqual(state["label1"], str(turns))
-        self.assertEqual(state["focus"], "message-ok")
+        def ends_with_the_box(turns):
+            self.browser.wait_for("document.getElementById('message').open",
+                                  timeout=oracle.REMOVAL_MS / 1000 + 5)
+            state = self.state()
+            self.assertEqual(state["box"], "おつかれさま")
+            self.assertEqual(state["removed"], [True] * 10)
+            self.assertEqual(state["label1"], str(turns))
+            self.assertEqual(state["focus"], "message-ok")
+
+        ends_with_the_box(self.play_perfectly())
         self.press_button("Enter")
         self.browser.wait_for("!document.getElementById('again').hidden")
         state = self.state()
@@ -400,7 +402,7 @@ class Play(Page):
         self.assertEqual(state["removed"], [False] * 10)
         self.assertEqual((state["label1"], state["label3"]), ("", ""))
         self.assertEqual(state["focus"], "cmdRetire")
-        self.assertEqual(self.play_perfectly() >= 5, True)
+        ends_with_the_box(self.play_perfectly())
 
     def test_a_miss_turns_back_and_a_pair_leaves_after_their_delays(self):
         self.click_card(0)
@@ -757,7 +759,9 @@ class Offline(Page):
             self.browser.open(self.site.url)
             self.click_card(0)
             self.assertIsNotNone(face_of(self.state()["names"][0]))
-            self.assertEqual(self.browser.screenshot().width, WIDTH)
+            # Every picture of the board comes from the worker's store.
+            self.browser.wait_for("""[...document.querySelectorAll('#frmVesk img')]
+                .every((i) => i.complete && i.naturalWidth > 0)""", timeout=10)
             # The page hands the worker its pictures once it is up, and the worker stores them:
             # without the network that fails, and must fail quietly.
             time.sleep(1)

@@ -51,6 +51,14 @@ def end_process(process, grace=15):
             process.wait()
 
 
+# Resolves once the page's pictures are in, two frames on (in which a change of screen starts its
+# fetches); at most a few seconds.
+SETTLED = """Promise.race([
+  new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
+    .then(() => Promise.all([...document.images].map((i) => i.decode().catch(() => null)))),
+  new Promise((done) => setTimeout(done, 3000))]).then(() => true)"""
+
+
 class Browser:
     """One browser on a profile of its own, showing one page. Subclasses speak one engine's
     protocol; the helpers here are written once on top of the primitives they provide."""
@@ -157,6 +165,9 @@ class Browser:
     def open(self, url, ready=True):
         """Loads `url`; with `ready`, waits until the game is ready and its font is in."""
         self._gather()
+        # A new screen may have the page fetch other drawings; a navigation would cancel those
+        # requests, which Firefox reports as errors of a service worker that answers them.
+        self.js(SETTLED)
         self.navigate(url)
         if ready:
             self.wait_for("document.documentElement.dataset.ready === 'true' && "

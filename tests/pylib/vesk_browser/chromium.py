@@ -172,7 +172,9 @@ class Chromium(Browser):
     def navigate(self, url):
         with self.arrived:
             self.events.clear()
-        self.send("Page.navigate", url=url)
+        failed = self.send("Page.navigate", url=url).get("errorText")
+        if failed:
+            raise DriverError(f"{url}: {failed}")
         self.wait_event("Page.loadEventFired", timeout=30)
 
     def js(self, expression):

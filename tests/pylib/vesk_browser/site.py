@@ -35,6 +35,7 @@ class Site:
         self.console_probe = console_probe
         self.sent = 0
         self.requests = []
+        counting = threading.Lock()  # the server answers each request on a thread of its own
         site = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -71,8 +72,9 @@ class Site:
                 except (BrokenPipeError, ConnectionResetError):
                     return  # the browser no longer wants it (a reload, a closed page)
                 if not self.path.startswith(TEST_PREFIX):
-                    site.sent += len(data)
-                    site.requests.append(self.path)
+                    with counting:
+                        site.sent += len(data)
+                        site.requests.append(self.path)
 
             def log_message(self, *args):
                 pass
