@@ -30,7 +30,9 @@ copy_tree() {
     mkdir -p "$dest"
     if is_git_top "$top"; then
         (cd "$top" && git ls-files -z --cached --others --exclude-standard \
-            | while IFS= read -r -d '' path; do [[ -e $path ]] && printf '%s\0' "$path"; done \
+            | while IFS= read -r -d '' path; do
+                  if [[ -e $path ]]; then printf '%s\0' "$path"; fi  # a deleted file is skipped
+              done \
             | tar -c --null -T -) | tar -x -C "$dest"
     else
         (cd "$top" && tar -c --exclude=./build .) | tar -x -C "$dest"
