@@ -424,9 +424,14 @@ class Play(Page):
         self.assertEqual(self.state()["label1"], "1")
 
     def test_a_double_click_picks_once_and_a_click_during_a_delay_cuts_it_short(self):
+        # The board as each click leaves it, taken in the page: on a busy machine the miss may
+        # turn back before the test could read it.
+        self.browser.js(f"(window.afterClick = [], addEventListener('click', () => "
+                        f"afterClick.push({STATE})))")
         self.click_card(0)
         self.click_card(1, count=2)  # closes the turn; the second press picks nothing
-        state = self.state()
+        self.browser.wait_for("afterClick.length === 3")
+        state = self.browser.js("afterClick[2]")
         self.assertEqual(state["label1"], "1")
         self.assertEqual(set(self.faces_up(state)), {0, 1})
         self.click_card(3)  # at once: the turn before is settled first
