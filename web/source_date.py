@@ -5,6 +5,7 @@ date."""
 import calendar
 import os
 import subprocess
+import sys
 import time
 
 
@@ -23,3 +24,19 @@ def epoch(source_dir, release_date):
     except (OSError, subprocess.CalledProcessError):
         pass
     return calendar.timegm(time.strptime(release_date, "%Y-%m-%d"))
+
+
+if __name__ == "__main__":
+    # source_date.py FILE SOURCE_DIR RELEASE_DATE: writes the time to FILE, leaving it untouched
+    # (its date too) when it holds that time already, so that what is stamped with it is made
+    # again after a commit, and only then.
+    path, source_dir, release_date = sys.argv[1:]
+    text = f"{epoch(source_dir, release_date)}\n"
+    try:
+        with open(path, encoding="ascii") as f:
+            if f.read() == text:
+                sys.exit(0)
+    except OSError:
+        pass
+    with open(path, "w", encoding="ascii") as f:
+        f.write(text)

@@ -276,8 +276,8 @@ class Looks(Page):
         self.browser.open(self.site.url)
         timed = self.browser.js("""[location.href, ...performance.getEntriesByType('resource')
             .map((e) => e.name)]""")
-        requested = self.browser.requested_urls() if self.browser.can(NETWORK_LOG) else []
-        for urls in (timed, requested) if requested else (timed,):
+        logged = self.browser.can(NETWORK_LOG)
+        for urls in (timed, self.browser.requested_urls()) if logged else (timed,):
             self.assertGreater(len(urls), 5)
             self.assertEqual([u for u in urls if not u.startswith(self.site.url)
                               and not u.startswith("data:")], [])
