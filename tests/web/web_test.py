@@ -188,6 +188,8 @@ class Looks(Page):
                              family: s.fontFamily, text: e.textContent}];
             }))""")
         rgb = lambda c: f"rgb({c[0]}, {c[1]}, {c[2]})"
+        # The families of the page's own font faces (its @font-face rules).
+        own_fonts = self.browser.js("[...document.fonts].map((f) => f.family.replace(/\"/g, ''))")
         for i, rect in enumerate(CARDS):
             self.assertEqual(boxes[f"imgFace-{i}"]["rect"], list(rect), f"card {i}")
         retire = boxes["cmdRetire"]
@@ -203,9 +205,10 @@ class Looks(Page):
                 self.assertEqual(float(box["size"][:-2]), round(label["points"] * 96 / 72, 2))
                 self.assertEqual(box["align"], "center" if label["align"] == "centre" else "left")
                 self.assertEqual(box["text"], label["caption"])
-                # The page's own cut of the gothic first, then the desktop's list.
+                # The page's own cut of the gothic first, then the desktop's list, in its order.
                 families = [f.strip().strip('"') for f in box["family"].split(",")]
-                self.assertEqual(families[1:len(oracle.GOTHICS) + 1][:1], oracle.GOTHICS[:1])
+                self.assertIn(families[0], own_fonts)
+                self.assertEqual([f for f in families[1:] if f in oracle.GOTHICS], oracle.GOTHICS)
         self.assertEqual(self.browser.js("document.title"), oracle.TITLE)
         self.assertEqual(self.browser.js(
             "getComputedStyle(document.getElementById('frmVesk')).backgroundColor"),
