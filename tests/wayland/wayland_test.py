@@ -33,6 +33,8 @@ from vesk_testlib.oracle import CLIENT_H, CLIENT_W, PINK, RETIRE, TITLE, YELLOW
 from vesk_testlib.pictures import read_png
 
 VESK = None
+# glvnd's description of Mesa's EGL (libegl-mesa0).
+MESA_EGL = "/usr/share/glvnd/egl_vendor.d/50_mesa.json"
 
 
 class Proxy(threading.Thread):
@@ -169,9 +171,13 @@ class Session:
         self.proxy = Proxy(os.path.join(self.runtime, "vesk"), socket_path)
         self.proxy.start()
         # Its standard error carries the client's protocol log.
+        # Qt's Wayland plugin starts EGL for its client buffers: Mesa's, in software, whatever
+        # graphics device or other vendor's EGL the machine has, so that the run and its leak
+        # check are the same on every machine.
         self.game = Game(VESK, environment=env, keep_errors=True,
                          extra={"WAYLAND_DISPLAY": "vesk", "QT_QPA_PLATFORM": "wayland",
-                                "WAYLAND_DEBUG": "client"})
+                                "WAYLAND_DEBUG": "client", "LIBGL_ALWAYS_SOFTWARE": "1",
+                                "__EGL_VENDOR_LIBRARY_FILENAMES": MESA_EGL})
         self.lines = self.game.lines
 
     def log(self, name):

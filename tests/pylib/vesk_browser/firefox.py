@@ -36,6 +36,8 @@ PREFERENCES = {
     "toolkit.telemetry.enabled": False,
     "browser.shell.checkDefaultBrowser": False,
     "browser.startup.homepage_override.mstone": "ignore",
+    # Drawn in software, with or without a graphics device.
+    "gfx.webrender.software": True,
 }
 
 

@@ -68,7 +68,8 @@ class WebKit(actions.Input, Browser):
         env = dict(os.environ, DISPLAY=f":{display}", HOME=self.home,
                    XDG_RUNTIME_DIR=self.home, XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                    XDG_DATA_HOME=os.path.join(self.home, "data"), GDK_BACKEND="x11",
-)
+                   # Drawn by Mesa in software, with or without a graphics device.
+                   LIBGL_ALWAYS_SOFTWARE="1")
         env.pop("WEBKIT_DISABLE_COMPOSITING_MODE", None)  # screenshots hang with it
         env.pop("WAYLAND_DISPLAY", None)
         port = _free_port()
