@@ -61,9 +61,8 @@ std::string pairFound(int upperValue, int lowerValue) {
     return "ペア" + quoted(std::string(halfOf(upperValue)) + std::string(halfOf(lowerValue)));
 }
 
-std::string pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue, int turns) {
-    return pairFound(upperValue, lowerValue) + " " + cardName(firstPos) + "と" +
-           cardName(secondPos) + " 取り除かれた、" + counter(std::to_string(turns));
+std::string pairRemoved(int firstPos, int secondPos) {
+    return cardName(firstPos) + "と" + cardName(secondPos) + " 取り除かれた";
 }
 
 std::string startingName(const ElementDef& def) {

@@ -50,9 +50,8 @@ std::string turnedUp(int pos, int value);
 std::string missed(int firstValue, int secondValue);
 // A found pair: "ペア「温故知新」", the word's upper half first.
 std::string pairFound(int upperValue, int lowerValue);
-// A pair leaving the board after `turns` turns:
-// "ペア「温故知新」 カード3とカード8 取り除かれた、めくった回数 4".
-std::string pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue, int turns);
+// The pair on cards `firstPos` and `secondPos` leaving the board: "カード3とカード8 取り除かれた".
+std::string pairRemoved(int firstPos, int secondPos);
 
 // The phrases of one event, spoken together in order so that one does not cut the next off.
 class Announcement {

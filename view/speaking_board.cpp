@@ -40,10 +40,12 @@ void SpeakingBoard::deliver(Op op) {
     if (ended_) {
         return;
     }
-    passFocusOn();
+    // What happened is said before the focus moves on from a card that left the board: the
+    // listener hears the cause, then where the focus has gone.
     if (!announcement_.empty()) {
         display_.announce(announcement_.take());
     }
+    passFocusOn();
 }
 
 void SpeakingBoard::pick(int pos) {
@@ -154,15 +156,15 @@ void SpeakingBoard::turnMissed(int firstValue, int secondValue) {
     announcement_.add(phrases::missed(firstValue, secondValue));
 }
 
-// The word is said as it shows up, and again with the cards and the count when the pair leaves
-// the board (a second after the turn's announcement, which that may have cut off).
 void SpeakingBoard::pairFound(int upperValue, int lowerValue) {
     announcement_.add(phrases::pairFound(upperValue, lowerValue));
 }
 
-void SpeakingBoard::pairRemoved(int firstPos, int secondPos, int upperValue, int lowerValue,
-                                int turns) {
-    announcement_.add(phrases::pairRemoved(firstPos, secondPos, upperValue, lowerValue, turns));
+// The word and the count were said with the turn that found the pair: its leaving names the
+// cards alone.
+void SpeakingBoard::pairRemoved(int firstPos, int secondPos, int /*upperValue*/,
+                                int /*lowerValue*/, int /*turns*/) {
+    announcement_.add(phrases::pairRemoved(firstPos, secondPos));
 }
 
 }  // namespace vesk

@@ -230,12 +230,12 @@ inline constexpr std::string_view kCounterName = "めくった回数 {caption}";
 inline constexpr std::string_view kCommentName = "ひとこと {caption}";
 
 // Announcements: a card turned up, a miss (the turn's first pick first), a pair found (its word),
-// a pair leaving the board (the turn's first pick first, the turns so far).
+// a pair leaving the board (its cards, the turn's first pick first; the word and the count are
+// the turn's, said once).
 inline constexpr std::string_view kTurnedUp = "カード{n}「{half}」";
 inline constexpr std::string_view kMissed = "はずれ「{first}」「{second}」";
 inline constexpr std::string_view kPairFound = "ペア「{word}」";
-inline constexpr std::string_view kPairRemoved =
-    "ペア「{word}」 カード{a}とカード{b} 取り除かれた、めくった回数 {turns}";
+inline constexpr std::string_view kPairRemoved = "カード{a}とカード{b} 取り除かれた";
 // What joins the phrases of one event into one announcement.
 inline constexpr std::string_view kJoin = "、";
 

@@ -268,21 +268,22 @@ TEST_F(Speaking, EachEventIsAnnouncedInOneGo) {
     EXPECT_EQ(said(), std::vector<std::string>{
                           oracle::joined({turnedUp(6), found, counter(2), "がんばってー。"})});
     board.timerFired(TimerId::tmrErase);
-    const std::string removed = say(oracle::kPairRemoved, {{"word", word(6)},
-                                                           {"a", oracle::cardNumber(1)},
-                                                           {"b", oracle::cardNumber(6)},
-                                                           {"turns", 2}});
+    // The cards alone: the word and the count were said with the turn.
+    const std::string removed =
+        say(oracle::kPairRemoved, {{"a", oracle::cardNumber(1)}, {"b", oracle::cardNumber(6)}});
     EXPECT_EQ(said(), std::vector<std::string>{removed});
 }
 
 // The focus of a card that leaves the board goes round the ring to the next card still on it,
-// passing over its partner, once both have gone; with the last pair it goes to the button before
-// the box opens.
+// passing over its partner, once both have gone and the removal has been said (a listener hears
+// why the focus moved before where it went); with the last pair it goes to the button before the
+// box opens.
 TEST_F(Speaking, AFocusedCardThatLeavesHandsTheFocusOnRoundTheRing) {
     const auto focus = [this] {
         std::vector<std::string> lines;
         for (const std::string& line : display.take()) {
-            if (line.rfind("focus ", 0) == 0 || line.rfind("message", 0) == 0) {
+            if (line.rfind("focus ", 0) == 0 || line.rfind("message", 0) == 0 ||
+                line.rfind("say ", 0) == 0) {
                 lines.push_back(line);
             }
         }
@@ -290,10 +291,13 @@ TEST_F(Speaking, AFocusedCardThatLeavesHandsTheFocusOnRoundTheRing) {
     };
     board.pick(1);
     board.pick(6);
-    EXPECT_EQ(focus(), std::vector<std::string>{});
+    display.take();
     board.timerFired(TimerId::tmrErase);
     // Round the ring 0 1 2 3 4 9 8 7 6 5: after 1 comes 2; after 6 comes 5.
-    EXPECT_EQ(focus(), (std::vector<std::string>{"focus 1 -> 2", "focus 6 -> 5"}));
+    const std::string removed =
+        say(oracle::kPairRemoved, {{"a", oracle::cardNumber(1)}, {"b", oracle::cardNumber(6)}});
+    EXPECT_EQ(focus(),
+              (std::vector<std::string>{"say " + removed, "focus 1 -> 2", "focus 6 -> 5"}));
     EXPECT_EQ(board.nextOnBoard(0, +1), 2);
     EXPECT_EQ(board.nextOnBoard(5, +1), 0);
     EXPECT_EQ(board.firstOnBoard(), 0);
@@ -306,8 +310,10 @@ TEST_F(Speaking, AFocusedCardThatLeavesHandsTheFocusOnRoundTheRing) {
     EXPECT_EQ(board.firstOnBoard(), 4);
     board.pick(4);
     board.pick(9);
+    display.take();
     board.timerFired(TimerId::tmrErase);
     EXPECT_EQ(board.firstOnBoard(), -1);
+    // Nothing is said behind the box.
     EXPECT_EQ(focus(),
               (std::vector<std::string>{"focus 4 -> -1", "focus 9 -> -1", "message おつかれさま"}));
 }

@@ -82,11 +82,7 @@ STATE = """(() => {
 
 
 def turn_count(said):
-    """The count an announcement gives for the turn it closes, or None; a pair's removal repeats
-    the count of the turn that found it, which is not counted again."""
-    removal = find("pair_removed", said)
-    if removal:
-        said = said.replace(say("pair_removed", **removal), "")
+    """The count an announcement gives for the turn it closes, or None."""
     counter = find("counter", said)
     return int(counter["caption"]) if counter else None
 

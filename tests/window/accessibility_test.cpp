@@ -26,11 +26,9 @@ std::string word(int value) {
 std::string pairFound(int value) {
     return say(oracle::kPairFound, {{"word", word(value)}});
 }
-std::string pairRemoved(int first, int second, int turns) {
-    return say(oracle::kPairRemoved, {{"word", word(first)},
-                                      {"a", oracle::cardNumber(first)},
-                                      {"b", oracle::cardNumber(second)},
-                                      {"turns", turns}});
+std::string pairRemoved(int first, int second) {
+    return say(oracle::kPairRemoved,
+               {{"a", oracle::cardNumber(first)}, {"b", oracle::cardNumber(second)}});
 }
 std::string counter(int turns) {
     return say(oracle::kCounterName, {{"caption", turns}});
@@ -164,14 +162,14 @@ class AccessibilityTest : public WindowFixture {
         QCOMPARE(announcer->lastAnnouncement(),
                  q(oracle::joined({turnedUp(2), pairFound(7), counter(2), "がんばってー。"})));
         settle();
-        QCOMPARE(announcer->lastAnnouncement(), q(pairRemoved(7, 2, 2)));
+        QCOMPARE(announcer->lastAnnouncement(), q(pairRemoved(7, 2)));
         QCOMPARE(said.count(), 5);
         // A pick during the removal settles it: both are said, the removal first.
         clickCard(0);
         clickCard(5);
         clickCard(3);
         QCOMPARE(announcer->lastAnnouncement(),
-                 q(oracle::joined({pairRemoved(0, 5, 3), turnedUp(3)})));
+                 q(oracle::joined({pairRemoved(0, 5), turnedUp(3)})));
         clickCard(8);
         settle();
         QCOMPARE(said.count(), 10);
