@@ -185,8 +185,7 @@ void FrmVesk::build() {
     }
 
     for (int i = 0; i < kCardCount; ++i) {
-        connect(imgFace_[i], &PictureElement::clicked, this,
-                [this, i] { deliver([this, i] { game_.pick(i); }); });
+        connect(imgFace_[i], &PictureElement::clicked, this, [this, i] { game_.pick(i); });
         connect(imgFace_[i], &CardElement::stepRequested, this,
                 [this, i](int direction) { stepFocus(i, direction); });
     }
@@ -202,12 +201,9 @@ void FrmVesk::build() {
 
     // The push button is a window of its own and stays above every other element.
     cmdRetire_->raise();
-    connect(cmdRetire_, &QPushButton::clicked, this,
-            [this] { deliver([this] { game_.retire(); }); });
-    connect(tmrReverse_, &QTimer::timeout, this,
-            [this] { deliver([this] { game_.timerFired(TimerId::tmrReverse); }); });
-    connect(tmrErase_, &QTimer::timeout, this,
-            [this] { deliver([this] { game_.timerFired(TimerId::tmrErase); }); });
+    connect(cmdRetire_, &QPushButton::clicked, this, [this] { game_.retire(); });
+    connect(tmrReverse_, &QTimer::timeout, this, [this] { game_.timerFired(TimerId::tmrReverse); });
+    connect(tmrErase_, &QTimer::timeout, this, [this] { game_.timerFired(TimerId::tmrErase); });
 }
 
 void FrmVesk::start() {
@@ -227,12 +223,6 @@ void FrmVesk::settleFonts() {
     }
 }
 
-void FrmVesk::deliver(const std::function<void()>& event) {
-    if (!messageOpen_) {
-        event();
-    }
-}
-
 void FrmVesk::stepFocus(int from, int direction) {
     const int next = game_.nextOnBoard(from, direction);
     if (next >= 0) {
@@ -240,11 +230,11 @@ void FrmVesk::stepFocus(int from, int direction) {
     }
 }
 
-void FrmVesk::passFocus(int from, int to) {
-    if (focusLeft_ != from) {
-        return;
-    }
-    focusLeft_ = -1;
+bool FrmVesk::cardHasFocus(int pos) {
+    return focusWidget() == imgFace_.at(pos);
+}
+
+void FrmVesk::passFocus(int, int to) {
     if (to >= 0) {
         imgFace_.at(to)->setFocus(Qt::OtherFocusReason);
     } else {
@@ -258,11 +248,6 @@ PictureElement* FrmVesk::reveal(RevealId half) const {
 
 QTimer* FrmVesk::timer(TimerId id) const {
     return id == TimerId::tmrReverse ? tmrReverse_ : tmrErase_;
-}
-
-void FrmVesk::stopTimers() {
-    tmrReverse_->stop();
-    tmrErase_->stop();
 }
 
 void FrmVesk::showFace(int pos, int value, std::string_view name) {
@@ -279,8 +264,7 @@ void FrmVesk::setCardVisible(int pos, bool visible, std::string_view name) {
     CardElement* card = imgFace_.at(pos);
     if (!visible && focusWidget() == card) {
         // Left to Qt, hiding the focused card would pass the focus down the Tab chain at once;
-        // passFocus() passes it on around the ring once the whole pair has gone.
-        focusLeft_ = pos;
+        // the game passes it on around the ring (passFocus()) once the whole pair has gone.
         card->clearFocus();
     }
     card->setVisible(visible);
@@ -289,6 +273,11 @@ void FrmVesk::setCardVisible(int pos, bool visible, std::string_view name) {
 
 void FrmVesk::showReveal(RevealId half, int value, std::string_view name) {
     reveal(half)->setPicture(imgReverse_.at(value)->picture());
+    reveal(half)->setAccessibleName(qs(name));
+}
+
+void FrmVesk::clearReveal(RevealId half, std::string_view name) {
+    reveal(half)->setPicture(Picture());
     reveal(half)->setAccessibleName(qs(name));
 }
 
@@ -315,21 +304,16 @@ void FrmVesk::announce(std::string_view text) {
     announcer_->announce(qs(text));
 }
 
-// In this game a message always comes just before the end of the program, so no timer may
-// fire behind the box.
+// The game has stopped its timers before the box: in this game a message is always its end.
 void FrmVesk::showMessage(std::string_view text) {
-    stopTimers();
     QMessageBox box(QMessageBox::NoIcon, qs(kWindowTitle), qs(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     // Japanese text, set in the same gothic as the button (see build()).
     box.setFont(cmdRetire_->font());
-    messageOpen_ = true;
     box.exec();
-    messageOpen_ = false;
 }
 
 void FrmVesk::endProgram() {
-    stopTimers();
     hide();
     emit programEnded();
 }
@@ -358,7 +342,6 @@ void FrmVesk::changeEvent(QEvent* event) {
 // The close box ends the game silently, whatever is pending.
 void FrmVesk::closeEvent(QCloseEvent* event) {
     game_.stop();
-    stopTimers();
     event->accept();
 }
 
