@@ -127,6 +127,15 @@ std::vector<std::string> Judge::retire(const Shown& shown) {
     return compare(step, shown);
 }
 
+std::vector<std::string> Judge::close(const Shown& shown) {
+    Step step;
+    step.refused = ended_;
+    ended_ = true;
+    flipBack_.reset();
+    removal_.reset();
+    return compare(step, shown);
+}
+
 void Judge::takeOff(Pair pair, Step& step) {
     removal_.reset();
     reveal_ = false;
@@ -190,6 +199,17 @@ std::vector<std::string> Judge::compare(const Step& step, const Shown& shown) {
         } else if (onBoard_[pos] && (shown.face[pos] >= 0) != up_[pos]) {
             fault(card + (up_[pos] ? " shows its back" : " shows its face"));
         }
+    }
+    int first = -1;
+    for (const int pos : oracle::kRing) {
+        if (onBoard_[pos]) {
+            first = pos;
+            break;
+        }
+    }
+    if (shown.firstOnBoard != first) {
+        fault("Tab would go from the button to card " + std::to_string(shown.firstOnBoard) +
+              ", not " + std::to_string(first));
     }
     const std::array<bool, 2> running{flipBack_.has_value(), removal_.has_value()};
     if (shown.timer != running) {

@@ -29,7 +29,8 @@ struct Shown {
     std::array<bool, 2> timer{};         // tmrReverse, tmrErase running
     std::string counter;                 // Label1
     std::string comment;                 // Label3
-    bool ended = false;                  // the program was ended (endProgram)
+    bool ended = false;                  // the program was ended (endProgram), or its window closed
+    int firstOnBoard = -1;               // the board's answer to where Tab goes from the button
     std::vector<std::string> calls;      // this event's calls, one line each
     std::vector<std::string> said;       // this event's announcements
     std::vector<std::string> messages;   // this event's message boxes
@@ -48,6 +49,8 @@ class Judge {
     std::vector<std::string> pick(int pos, const Shown& shown);
     std::vector<std::string> tick(int timer, const Shown& shown);  // 0 tmrReverse, 1 tmrErase
     std::vector<std::string> retire(const Shown& shown);
+    // The player closed the window: the game ends without a word.
+    std::vector<std::string> close(const Shown& shown);
 
   private:
     struct Pair {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "judge.h"
@@ -144,8 +145,8 @@ class RecordingDisplay final : public Display {
 
 // One game: the first byte seeds the deal, each byte after it is an event. The low three bits
 // choose it: 0 to 3 a pick (of a position from -2 to 11 taken from the high bits), 4 a tick of
-// tmrReverse, 5 of tmrErase, 6 a retire (when the high bits are 0; else the focus moves to the
-// card they name), 7 a new deal.
+// tmrReverse, 5 of tmrErase, 6 a retire (when the high bits are 0), the window closed (when they
+// are 31), or else the focus moved to the card they name, 7 a new deal.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vesk;
     using namespace vesk::fuzz;
@@ -158,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SpeakingBoard board(display);
     Judge judge;
     board.load();
+    display.shown.firstOnBoard = board.firstOnBoard();
     if (auto faults = judge.newDeal(display.shown); !faults.empty()) {
         fail("the first deal", faults);
     }
@@ -165,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int kind = data[i] & 7;
         const int high = data[i] >> 3;  // 0 to 31
         std::string event;
-        std::vector<std::string> faults;
+        std::function<std::vector<std::string>(const Shown&)> judged;
         display.beginEvent(kind == 7);
         switch (kind) {
             case 0:
@@ -175,22 +177,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int pos = high % 14 - 2;
                 event = "pick " + std::to_string(pos);
                 board.pick(pos);
-                faults = judge.pick(pos, display.shown);
+                judged = [&judge, pos](const Shown& shown) { return judge.pick(pos, shown); };
                 break;
             }
             case 4:
             case 5: {
-                const TimerId timer = kind == 4 ? TimerId::tmrReverse : TimerId::tmrErase;
                 event = kind == 4 ? "tick tmrReverse" : "tick tmrErase";
-                board.timerFired(timer);
-                faults = judge.tick(kind - 4, display.shown);
+                board.timerFired(kind == 4 ? TimerId::tmrReverse : TimerId::tmrErase);
+                judged = [&judge, kind](const Shown& shown) { return judge.tick(kind - 4, shown); };
                 break;
             }
             case 6:
                 if (high == 0) {
                     event = "retire";
                     board.retire();
-                    faults = judge.retire(display.shown);
+                    judged = [&judge](const Shown& shown) { return judge.retire(shown); };
+                } else if (high == 31) {
+                    event = "window closed";
+                    board.stop();
+                    display.shown.ended = true;  // the window is gone
+                    judged = [&judge](const Shown& shown) { return judge.close(shown); };
                 } else {
                     display.focus(high - 1);
                 }
@@ -198,11 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             default:
                 event = "new deal";
                 board.newDeal();
-                faults = judge.newDeal(display.shown);
+                judged = [&judge](const Shown& shown) { return judge.newDeal(shown); };
                 break;
         }
-        if (!faults.empty()) {
-            fail("event " + std::to_string(i) + " (" + event + ")", faults);
+        if (judged) {
+            display.shown.firstOnBoard = board.firstOnBoard();
+            if (const auto faults = judged(display.shown); !faults.empty()) {
+                fail("event " + std::to_string(i) + " (" + event + ")", faults);
+            }
         }
     }
     return 0;
