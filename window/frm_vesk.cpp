@@ -118,7 +118,6 @@ void FrmVesk::build() {
                 auto* timer = new QTimer(this);
                 timer->setInterval(def.interval);
                 timer->setTimerType(Qt::PreciseTimer);
-                (def.role == Role::FlipBackTimer ? tmrReverse_ : tmrErase_) = timer;
                 made = timer;
                 break;
             }
@@ -135,7 +134,6 @@ void FrmVesk::build() {
                     button->font().pointSizeF() > 0 ? button->font().pointSizeF() : kButtonPoints));
                 button->setFocusPolicy(Qt::StrongFocus);
                 button->setAutoDefault(true);  // Enter presses it as well as space
-                cmdRetire_ = button;
                 made = button;
                 break;
             }
@@ -148,9 +146,6 @@ void FrmVesk::build() {
                 label->setFont(labelFont(def.fontPoints));
                 label->setAlignment(toQtAlignment(def.alignment));
                 label->setWordWrap(false);
-                (def.role == Role::Counter       ? label1_
-                 : def.role == Role::Instruction ? label2_
-                                                 : label3_) = label;
                 made = label;
                 break;
             }
@@ -165,19 +160,11 @@ void FrmVesk::build() {
                         Picture(faceFile(def.index, ""), faceFile(def.index, "@2x"), "jpeg"));
                 }
                 picture->setVisible(def.visible);
-                if (card) {
-                    imgFace_.at(def.index) = card;
-                } else if (def.role == Role::FaceStore) {
-                    imgReverse_.at(def.index) = picture;
-                } else {
-                    (def.role == Role::BackStore  ? imgVesk_
-                     : def.role == Role::RevealUp ? imgUp_
-                                                  : imgDown_) = picture;
-                }
                 made = picture;
                 break;
             }
         }
+        keep(def, made);
         made->setObjectName(QString::fromStdString(def.qualifiedName()));
         if (auto* widget = qobject_cast<QWidget*>(made)) {
             widget->setAccessibleName(QString::fromStdString(phrases::startingName(def)));
@@ -204,6 +191,46 @@ void FrmVesk::build() {
     connect(cmdRetire_, &QPushButton::clicked, this, [this] { game_.retire(); });
     connect(tmrReverse_, &QTimer::timeout, this, [this] { game_.timerFired(TimerId::tmrReverse); });
     connect(tmrErase_, &QTimer::timeout, this, [this] { game_.timerFired(TimerId::tmrErase); });
+}
+
+// Every role is listed, with no default: a role added to the table is a compiler warning here
+// until the window keeps its element somewhere.
+void FrmVesk::keep(const ElementDef& def, QObject* made) {
+    switch (def.role) {
+        case Role::Card:
+            imgFace_.at(def.index) = qobject_cast<CardElement*>(made);
+            return;
+        case Role::FaceStore:
+            imgReverse_.at(def.index) = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::BackStore:
+            imgVesk_ = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::RevealUp:
+            imgUp_ = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::RevealDown:
+            imgDown_ = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::Counter:
+            label1_ = qobject_cast<QLabel*>(made);
+            return;
+        case Role::Instruction:
+            label2_ = qobject_cast<QLabel*>(made);
+            return;
+        case Role::Comment:
+            label3_ = qobject_cast<QLabel*>(made);
+            return;
+        case Role::Retire:
+            cmdRetire_ = qobject_cast<QPushButton*>(made);
+            return;
+        case Role::FlipBackTimer:
+            tmrReverse_ = qobject_cast<QTimer*>(made);
+            return;
+        case Role::RemovalTimer:
+            tmrErase_ = qobject_cast<QTimer*>(made);
+            return;
+    }
 }
 
 void FrmVesk::start() {

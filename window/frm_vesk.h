@@ -21,6 +21,7 @@ namespace vesk {
 
 class Announcer;
 class CardElement;
+struct ElementDef;
 class PictureElement;
 
 class FrmVesk : public QWidget, public Display {
@@ -68,6 +69,8 @@ class FrmVesk : public QWidget, public Display {
 
   private:
     void build();
+    // Keeps the element just made for row `def` where the window looks for it, by its role.
+    void keep(const ElementDef& def, QObject* made);
     // Narrows the Japanese text's font list to the first installed family (see start()).
     void settleFonts();
     PictureElement* reveal(RevealId half) const;
