@@ -1,6 +1,7 @@
 // The window's description as both front ends read it: what the rules and the front ends look
-// up is there, every length is a whole number of pixels, the ring is walked as the keyboard needs,
-// and the phrases of one event are joined as a screen reader is handed them. Then the speaking
+// up is there, the ring is walked as the keyboard needs, and the phrases of one event are joined
+// as a screen reader is handed them (that every length is a whole number of pixels, the table
+// checks as it compiles). Then the speaking
 // board both front ends play through: each of the rules' operations with the words it is shown
 // with, what each event announces, where the focus of a card that leaves goes, and the end.
 #include <gtest/gtest.h>
@@ -19,18 +20,6 @@
 
 namespace vesk {
 namespace {
-
-TEST(ElementTable, EveryLengthIsAWholeNumberOfPixels) {
-    // A twips value that 15 does not divide would be cut short on the screen, silently.
-    for (const ElementDef& def : elementTable()) {
-        SCOPED_TRACE(def.qualifiedName());
-        for (int twips : {def.left, def.top, def.width, def.height}) {
-            EXPECT_EQ(twips % kTwipsPerPixel, 0) << twips;
-        }
-    }
-    EXPECT_EQ(kClientWidthTwips % kTwipsPerPixel, 0);
-    EXPECT_EQ(kClientHeightTwips % kTwipsPerPixel, 0);
-}
 
 // A role the front ends build and address an element by, with the element it must find.
 struct RoleCase {
@@ -350,6 +339,15 @@ struct RefusedCase {
 };
 
 TEST_F(Speaking, RefusesWhatNoGameAllows) {
+    // Once the game is over: a pick of every card, both ticks and the button.
+    const auto everyEvent = [](SpeakingBoard& b) {
+        for (int pos = 0; pos < kCardCount; ++pos) {
+            b.pick(pos);
+        }
+        b.timerFired(TimerId::tmrReverse);
+        b.timerFired(TimerId::tmrErase);
+        b.retire();
+    };
     const std::vector<RefusedCase> cases{
         {"a removed card, first pick", [](SpeakingBoard& b) { removePair(b, 1, 6); },
          [](SpeakingBoard& b) { b.pick(1); }},
@@ -382,33 +380,21 @@ TEST_F(Speaking, RefusesWhatNoGameAllows) {
              b.pick(1);
          },
          [](SpeakingBoard& b) { b.timerFired(TimerId::tmrErase); }},
-        {"anything after retiring", [](SpeakingBoard& b) { b.retire(); },
-         [](SpeakingBoard& b) {
-             b.pick(0);
-             b.timerFired(TimerId::tmrReverse);
-             b.retire();
-         }},
+        {"anything after retiring", [](SpeakingBoard& b) { b.retire(); }, everyEvent},
         {"anything after the last pair",
          [](SpeakingBoard& b) {
              for (int value = 0; value < 5; ++value) {
                  removePair(b, value, value + 5);
              }
          },
-         [](SpeakingBoard& b) {
-             b.pick(0);
-             b.timerFired(TimerId::tmrErase);
-             b.retire();
-         }},
+         everyEvent},
         {"anything after the window was closed",
          [](SpeakingBoard& b) {
              b.pick(3);
              b.pick(8);
              b.stop();
          },
-         [](SpeakingBoard& b) {
-             b.timerFired(TimerId::tmrErase);
-             b.pick(2);
-         }},
+         everyEvent},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
