@@ -40,16 +40,17 @@
       cards[pos].hidden = !visible;
       cards[pos].setAttribute('aria-label', name);
     },
+    // The reveal's picture is named by its text alternative.
     showReveal(id, value, name) {
       const img = document.getElementById(id);
       showPicture(img, stores[value]);
-      img.setAttribute('aria-label', name);
+      img.alt = name;
     },
     // As the page was written: the back, which the hidden reveal loads with the page.
     clearReveal(id, name) {
       const img = document.getElementById(id);
       showPicture(img, back);
-      img.setAttribute('aria-label', name);
+      img.alt = name;
     },
     setRevealVisible(id, visible) {
       document.getElementById(id).hidden = !visible;
