@@ -276,11 +276,35 @@ TEST_F(Speaking, EachEventIsAnnouncedInOneGo) {
     EXPECT_EQ(said(), std::vector<std::string>{
                           oracle::joined({turnedUp(6), found, counter(2), "がんばってー。"})});
     board.timerFired(TimerId::tmrErase);
-    const std::string removed = say(oracle::kPairRemoved, {{"word", word(6)},
-                                                           {"a", oracle::cardNumber(1)},
-                                                           {"b", oracle::cardNumber(6)},
-                                                           {"turns", 2}});
-    EXPECT_EQ(said(), std::vector<std::string>{removed});
+    const auto removed = [](int first, int second, int turns) {
+        return say(oracle::kPairRemoved, {{"word", word(first)},
+                                          {"a", oracle::cardNumber(first)},
+                                          {"b", oracle::cardNumber(second)},
+                                          {"turns", turns}});
+    };
+    EXPECT_EQ(said(), std::vector<std::string>{removed(1, 6, 2)});
+    // A pick during the removal settles it: both are said in one, the removal first.
+    board.pick(0);
+    board.pick(5);
+    said();
+    board.pick(3);
+    EXPECT_EQ(said(), std::vector<std::string>{oracle::joined({removed(0, 5, 3), turnedUp(3)})});
+    board.pick(8);
+    board.timerFired(TimerId::tmrErase);
+    // The last pairs: the last pick is said with its comment, the final removal not at all (the
+    // box is read out instead).
+    board.pick(2);
+    board.pick(7);
+    board.timerFired(TimerId::tmrErase);
+    board.pick(4);
+    said();
+    board.pick(9);
+    EXPECT_EQ(said(), std::vector<std::string>{
+                          oracle::joined({turnedUp(9), say(oracle::kPairFound, {{"word", word(9)}}),
+                                          counter(6), "パーフェクトペース！？"})});
+    board.timerFired(TimerId::tmrErase);
+    EXPECT_EQ(said(), std::vector<std::string>{});
+    EXPECT_TRUE(board.ended());
 }
 
 // The focus of a card that leaves the board goes round the ring to the next card still on it,
