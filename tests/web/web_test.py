@@ -131,8 +131,7 @@ class Page(unittest.TestCase):
                     scale=scale if self.browser.can(PIXEL_RATIO) else 1)
 
     def needs(self, capability):
-        if not self.browser.can(capability):
-            self.skipTest(f"{ENGINE}'s driver has no {capability}")
+        self.browser.needs(self, capability)
 
     def state(self):
         return self.browser.js(STATE)
