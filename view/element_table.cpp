@@ -42,7 +42,7 @@ constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kLightBlue{192, 192, 255};
 constexpr Rgb kRed{255, 0, 0};
 
-const std::array<ElementDef, 29> kElements{{
+constexpr std::array<ElementDef, 29> kElements{{
     {.name = "tmrReverse", .kind = K::Timer, .role = R::FlipBackTimer, .visible = false,
      .interval = 500},
     {.name = "tmrErase", .kind = K::Timer, .role = R::RemovalTimer, .visible = false,
@@ -86,6 +86,32 @@ const std::array<ElementDef, 29> kElements{{
     card(0, 1800, 1080),
 }};
 // clang-format on
+
+// What the table must hold, checked as it compiles.
+constexpr bool everyLengthIsWholePixels() {
+    for (const ElementDef& def : kElements) {
+        for (const int twips : {def.left, def.top, def.width, def.height}) {
+            if (twips % kTwipsPerPixel != 0) {
+                return false;
+            }
+        }
+    }
+    return kClientWidthTwips % kTwipsPerPixel == 0 && kClientHeightTwips % kTwipsPerPixel == 0;
+}
+static_assert(everyLengthIsWholePixels(),
+              "a length in twips that 15 does not divide would be cut short on the screen");
+
+constexpr bool everyRowIsFoundByItsRole() {
+    for (auto a = kElements.begin(); a != kElements.end(); ++a) {
+        for (auto b = a + 1; b != kElements.end(); ++b) {
+            if (Role(a->role) == Role(b->role) && a->index == b->index) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(everyRowIsFoundByItsRole(), "two rows share a role (and index)");
 
 }  // namespace
 

@@ -56,6 +56,17 @@ enum class Role {
     RemovalTimer,   // tmrErase
 };
 
+// A row's role. Every row must name one: it has no default, so a row that leaves it out does not
+// compile (Role's first value, Card, would otherwise fill it in without a word).
+class RowRole {
+  public:
+    constexpr RowRole(Role role) : role_(role) {}  // implicit: rows say `.role = Role::Card`
+    constexpr operator Role() const { return role_; }
+
+  private:
+    Role role_;
+};
+
 // Which picture an element starts with.
 enum class StartPicture { None, Back, Face };
 
@@ -68,7 +79,7 @@ struct ElementDef {
     const char* name;  // element name; arrays share one name and differ by index
     int index = -1;    // element array index, or -1
     ElementKind kind;
-    Role role;
+    RowRole role;
     int left = 0;  // twips, from the client area's top left corner
     int top = 0;
     int width = 0;

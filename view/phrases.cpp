@@ -1,7 +1,7 @@
 #include "view/phrases.h"
 
-#include "assets/face_words.h"
 #include "view/element_table.h"
+#include "view/faces.h"
 
 namespace vesk::phrases {
 

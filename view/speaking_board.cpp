@@ -1,6 +1,7 @@
 #include "view/speaking_board.h"
 
 #include <string>
+#include <utility>
 
 #include "view/element_table.h"
 
@@ -10,22 +11,25 @@ void SpeakingBoard::load() {
     state_ = GameState{};
     onLoad(state_, *this);
     announcement_.discard();
-    left_.clear();
 }
 
 void SpeakingBoard::newDeal() {
     ended_ = false;
+    focusLeft_ = -1;
     for (int pos = 0; pos < kCardCount; ++pos) {
         onBoard_.set(static_cast<std::size_t>(pos));
         const std::string name = phrases::cardFaceDown(pos);
         display_.setCardVisible(pos, true, name);
         display_.showBack(pos, name);
     }
+    for (const RevealId half : {RevealId::imgUp, RevealId::imgDown}) {
+        display_.clearReveal(half, phrases::startingName(element(roleOf(half))));
+    }
     for (const LabelId label : {LabelId::Label1, LabelId::Label3}) {
         setCaption(label, element(roleOf(label)).caption);
     }
     for (const TimerId timer : {TimerId::tmrReverse, TimerId::tmrErase}) {
-        display_.setTimerEnabled(timer, false);
+        setTimerEnabled(timer, false);
     }
     load();
 }
@@ -49,12 +53,15 @@ void SpeakingBoard::deliver(Op op) {
 }
 
 void SpeakingBoard::pick(int pos) {
-    if (pos >= 0 && pos < kCardCount) {
+    if (onBoard(pos)) {
         deliver([&] { onFaceClick(state_, *this, pos); });
     }
 }
 
 void SpeakingBoard::timerFired(TimerId timer) {
+    if (!timerRunning(timer)) {
+        return;
+    }
     deliver([&] {
         if (timer == TimerId::tmrReverse) {
             onReverseTimer(state_, *this);
@@ -68,25 +75,41 @@ void SpeakingBoard::retire() {
     deliver([&] { onRetireClick(state_, *this); });
 }
 
+void SpeakingBoard::stop() {
+    if (!ended_) {
+        finish();
+    }
+}
+
+void SpeakingBoard::finish() {
+    ended_ = true;
+    for (const TimerId timer : {TimerId::tmrReverse, TimerId::tmrErase}) {
+        setTimerEnabled(timer, false);
+    }
+}
+
+bool SpeakingBoard::onBoard(int pos) const {
+    return pos >= 0 && pos < kCardCount && onBoard_.test(static_cast<std::size_t>(pos));
+}
+
+bool SpeakingBoard::timerRunning(TimerId timer) const {
+    return running_.test(static_cast<std::size_t>(timer));
+}
+
 int SpeakingBoard::nextOnBoard(int from, int direction) const {
-    return nextCardOnBoard(from, direction,
-                           [this](int i) { return onBoard_.test(static_cast<std::size_t>(i)); });
+    return nextCardOnBoard(from, direction, [this](int i) { return onBoard(i); });
 }
 
 int SpeakingBoard::firstOnBoard() const {
-    for (const int card : kRing) {
-        if (onBoard_.test(static_cast<std::size_t>(card))) {
-            return card;
-        }
-    }
-    return -1;
+    const int start = kRing.front();
+    return onBoard(start) ? start : nextOnBoard(start, +1);
 }
 
 void SpeakingBoard::passFocusOn() {
-    for (const int from : left_) {
+    if (focusLeft_ >= 0) {
+        const int from = std::exchange(focusLeft_, -1);
         display_.passFocus(from, nextOnBoard(from, +1));
     }
-    left_.clear();
 }
 
 void SpeakingBoard::showFace(int pos, int value) {
@@ -101,10 +124,11 @@ void SpeakingBoard::showBack(int pos) {
 }
 
 void SpeakingBoard::setCardVisible(int pos, bool visible) {
-    onBoard_.set(static_cast<std::size_t>(pos), visible);
-    if (!visible) {
-        left_.push_back(pos);
+    // Asked before the card goes: a hidden element loses the focus.
+    if (!visible && onBoard(pos) && display_.cardHasFocus(pos)) {
+        focusLeft_ = pos;
     }
+    onBoard_.set(static_cast<std::size_t>(pos), visible);
     display_.setCardVisible(pos, visible,
                             visible ? phrases::cardFaceDown(pos) : phrases::cardRemoved(pos));
 }
@@ -128,19 +152,24 @@ void SpeakingBoard::setCaption(LabelId label, std::string_view text) {
 }
 
 void SpeakingBoard::setTimerEnabled(TimerId timer, bool enabled) {
+    running_.set(static_cast<std::size_t>(timer), enabled);
     display_.setTimerEnabled(timer, enabled);
 }
 
 // The box is read out as an alert: nothing is announced behind it, and a focused card of the
-// last pair has handed its focus on before it opens.
+// last pair has handed its focus on before it opens. In this game a message is always its end:
+// the timers stop before the box opens, and nothing reaches the rules behind it.
 void SpeakingBoard::showMessage(std::string_view text) {
     announcement_.discard();
     passFocusOn();
+    finish();
     display_.showMessage(text);
 }
 
 void SpeakingBoard::endProgram() {
-    ended_ = true;
+    if (!ended_) {
+        finish();
+    }
     display_.endProgram();
 }
 

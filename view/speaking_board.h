@@ -6,13 +6,16 @@
 // decided here, once: the Qt window and the browser page only display what they are handed.
 // Plain C++, no toolkit.
 //
+// It is also the one that decides which event may reach the rules: a pick of a card still on the
+// board, a tick of a running timer, nothing once the game is over. A front end guards its own
+// door as well, but keeps no copy of these: it asks the speaking board.
+//
 // The one thing a front end does that the other does not is the page's new deal (newDeal()):
 // a page cannot end its program, so once the game is over it offers another one in place.
 #pragma once
 
 #include <bitset>
 #include <string_view>
-#include <vector>
 
 #include "rules/board.h"
 #include "rules/game.h"
@@ -33,6 +36,8 @@ class Display {
     // A hidden card is neither drawn nor clickable; a shown one is both.
     virtual void setCardVisible(int pos, bool visible, std::string_view name) = 0;
     virtual void showReveal(RevealId half, int value, std::string_view name) = 0;
+    // The reveal half shows no face again, as the window starts, and is called `name`.
+    virtual void clearReveal(RevealId half, std::string_view name) = 0;
     virtual void setRevealVisible(RevealId half, bool visible) = 0;
     virtual void setCaption(LabelId label, std::string_view text, std::string_view name) = 0;
     virtual void setTimerEnabled(TimerId timer, bool enabled) = 0;
@@ -44,7 +49,9 @@ class Display {
 
     // What one event changed on the board, in words, for a screen reader to say now.
     virtual void announce(std::string_view text) = 0;
-    // Card `from` has left the board. If the keyboard's focus was on it, the focus goes to card
+    // Whether the keyboard's focus is on card `pos`; asked just before the card leaves the board.
+    virtual bool cardHasFocus(int pos) = 0;
+    // Card `from`, which had the keyboard's focus, has left the board: the focus goes to card
     // `to`, or to the retire button when `to` is -1 (no card is left). Told once the event has
     // taken every card it removes, and before a message box.
     virtual void passFocus(int from, int to) = 0;
@@ -57,21 +64,26 @@ class SpeakingBoard final : public Board {
     // The deal, on a board as the window starts it. What everyone sees at start is
     // not news: nothing is announced.
     void load();
-    // The page's new deal once a game is over: every element is put back as the window starts,
-    // then the cards are dealt again.
+    // The page's new deal once a game is over: every element is put back as the window starts
+    // (names included), then the cards are dealt again.
     void newDeal();
 
-    // A card picked, a timer fired, the retire button: each runs its rule operation unless the
-    // program has ended, then hands on the focus of a card that left the board and announces
-    // what changed.
+    // A card picked, a timer fired, the retire button: each runs its rule operation, then hands
+    // on the focus of a card that left the board and announces what changed. Refused, with
+    // nothing shown or said, once the game is over, and for a pick of a position that holds no
+    // card on the board or a tick of a timer that is not running.
     void pick(int pos);
     void timerFired(TimerId timer);
     void retire();
 
-    // The front end has ended the program itself (its window was closed): no further event
-    // reaches the rules.
-    void stop() { ended_ = true; }
+    // The front end has ended the program itself (its window was closed): the timers stop and
+    // no further event reaches the rules.
+    void stop();
+    // The game is over: its last message has been shown (or the window was closed). Both timers
+    // are stopped then, and every event after is refused.
     bool ended() const { return ended_; }
+    bool onBoard(int pos) const;
+    bool timerRunning(TimerId timer) const;
     const GameState& state() const { return state_; }
 
     // The card still on the board that comes next after card `from` in `direction` (+1
@@ -100,14 +112,17 @@ class SpeakingBoard final : public Board {
   private:
     template <typename Op>
     void deliver(Op op);
-    // Hands on the focus of the cards that have left the board since the last time.
+    // Hands on the focus of a card that has left the board since the last time.
     void passFocusOn();
+    // The game is over: the timers stop and nothing reaches the rules any more.
+    void finish();
 
     Display& display_;
     GameState state_;
     phrases::Announcement announcement_;
     std::bitset<kCardCount> onBoard_{(1u << kCardCount) - 1};
-    std::vector<int> left_;  // cards that left the board in the event under way
+    std::bitset<2> running_;  // by TimerId
+    int focusLeft_ = -1;      // a card that had the focus and has left the board, until handed on
     bool ended_ = false;
 };
 

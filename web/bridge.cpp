@@ -25,6 +25,9 @@ EM_JS(void, pageSetCardVisible, (int pos, bool visible, const char* name), {
 EM_JS(void, pageShowReveal, (const char* element, int value, const char* name), {
     Module.board.showReveal(UTF8ToString(element), value, UTF8ToString(name));
 });
+EM_JS(void, pageClearReveal, (const char* element, const char* name), {
+    Module.board.clearReveal(UTF8ToString(element), UTF8ToString(name));
+});
 EM_JS(void, pageSetRevealVisible, (const char* element, bool visible), {
     Module.board.setRevealVisible(UTF8ToString(element), visible);
 });
@@ -42,6 +45,9 @@ EM_JS(void, pageEndProgram, (), {
 });
 EM_JS(void, pageAnnounce, (const char* text), {
     Module.board.announce(UTF8ToString(text));
+});
+EM_JS(bool, pageCardHasFocus, (int pos), {
+    return Module.board.cardHasFocus(pos);
 });
 EM_JS(void, pagePassFocus, (int from, int to), {
     Module.board.passFocus(from, to);
@@ -79,6 +85,9 @@ class PageDisplay final : public Display {
     void showReveal(RevealId half, int value, std::string_view name) override {
         pageShowReveal(idOf(half).c_str(), value, std::string(name).c_str());
     }
+    void clearReveal(RevealId half, std::string_view name) override {
+        pageClearReveal(idOf(half).c_str(), std::string(name).c_str());
+    }
     void setRevealVisible(RevealId half, bool visible) override {
         pageSetRevealVisible(idOf(half).c_str(), visible);
     }
@@ -93,6 +102,7 @@ class PageDisplay final : public Display {
     void seedRandom() override {}  // the browser seeds its own
     float nextRandom() override { return pageRandom(); }
     void announce(std::string_view text) override { pageAnnounce(std::string(text).c_str()); }
+    bool cardHasFocus(int pos) override { return pageCardHasFocus(pos); }
     void passFocus(int from, int to) override { pagePassFocus(from, to); }
 };
 
@@ -128,6 +138,11 @@ EMSCRIPTEN_KEEPALIVE void vesk_timer(int timer) {
 
 EMSCRIPTEN_KEEPALIVE void vesk_retire_click() {
     game.retire();
+}
+
+// 1 once the game is over (its last message has been shown) until a new deal, else 0.
+EMSCRIPTEN_KEEPALIVE int vesk_ended() {
+    return game.ended() ? 1 : 0;
 }
 
 // The first card still on the board round the ring, where Tab goes from the button; -1 when none

@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Makes the page's font: IPA P Gothic cut down to the characters the page shows, as WOFF2.
 
-    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE FAMILY SITE_FILE SOURCE_DIR
-                 RELEASE_DATE
+    make_font.py FONT TEXTS OUT_WOFF2 COPYRIGHT OUT_LICENCE FAMILY SITE_FILE SOURCE_DATE_FILE
 
-The font is stamped as changed at the source's time (source_date.py), not at the time it is
-saved, so that two builds of one source give the same bytes.
+The font is stamped as changed at the source's time (SOURCE_DATE_FILE, which source_date.py
+writes), not at the time it is saved, so that two builds of one source give the same bytes.
 
 The IPA Font License asks that a changed font, and a subset is one, carry a name without "IPA"
 and come with the licence and word of where the original is: the font is named FAMILY, and
@@ -42,7 +41,7 @@ def licence_text(copyright_path):
 
 
 def main(font_path, texts_path, out_path, copyright_path, licence_path, family, site_file,
-         source_dir, release_date):
+         source_date_file):
     with open(texts_path, encoding="utf-8") as f:
         text = f.read().replace("\n", "")
     options = subset.Options()
@@ -64,7 +63,7 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path, family, 
     for name_id, value in {1: family, 2: "Regular", 3: f"{family} subset of {original} {version}",
                            4: family, 6: family.replace(" ", "-")}.items():
         names.setName(value, name_id, 3, 1, 0x409)
-    font["head"].modified = source_date.epoch(source_dir, release_date) - epoch_diff
+    font["head"].modified = source_date.read(source_date_file) - epoch_diff
     font.save(out_path)
     missing = [ch for ch in set(text) if ord(ch) not in font.getBestCmap()]
     if missing:
@@ -79,6 +78,6 @@ def main(font_path, texts_path, out_path, copyright_path, licence_path, family, 
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 10:
+    if len(sys.argv) != 9:
         sys.exit(__doc__)
     main(*sys.argv[1:])

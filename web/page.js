@@ -23,7 +23,6 @@
   }
 
   let rules = null;
-  let focusLeft = -1;  // a removed card that had the focus, until the rules pass it on
   const timers = new Map();
 
   const showPicture = (img, from) => {
@@ -38,17 +37,20 @@
       cards[pos].setAttribute('aria-label', name);
     },
     setCardVisible(pos, visible, name) {
-      const card = cards[pos];
-      if (!visible && document.activeElement === card) {
-        focusLeft = pos;
-      }
-      card.hidden = !visible;
-      card.setAttribute('aria-label', name);
+      cards[pos].hidden = !visible;
+      cards[pos].setAttribute('aria-label', name);
     },
+    // The reveal's picture is named by its text alternative.
     showReveal(id, value, name) {
       const img = document.getElementById(id);
       showPicture(img, stores[value]);
-      img.setAttribute('aria-label', name);
+      img.alt = name;
+    },
+    // As the page was written: the back, which the hidden reveal loads with the page.
+    clearReveal(id, name) {
+      const img = document.getElementById(id);
+      showPicture(img, back);
+      img.alt = name;
     },
     setRevealVisible(id, visible) {
       document.getElementById(id).hidden = !visible;
@@ -70,13 +72,9 @@
       dialogText.textContent = text;
       dialog.showModal();
     },
-    // A page cannot close itself: the game ends here (the rules answer no more events), and
-    // once the box is dismissed the page offers a new deal.
+    // A page cannot close itself: the game has ended (the rules answer no more events and have
+    // stopped the timers), and once the box is dismissed the page offers a new deal.
     endProgram() {
-      for (const id of timers.values()) {
-        clearInterval(id);
-      }
-      timers.clear();
       if (dialog.open) {
         dialog.addEventListener('close', offerNewDeal, {once: true});
       } else {
@@ -86,11 +84,11 @@
     announce(text) {
       announcer.textContent = text;
     },
+    cardHasFocus(pos) {
+      return document.activeElement === cards[pos];
+    },
     passFocus(from, to) {
-      if (focusLeft === from) {
-        focusLeft = -1;
-        (to >= 0 ? cards[to] : retire).focus();
-      }
+      (to >= 0 ? cards[to] : retire).focus();
     },
   };
 
@@ -100,8 +98,10 @@
     again.focus();
   }
 
+  // A card that has left the board is hidden and takes no pick, though a script may still click
+  // it (the rules refuse it as well).
   function pick(pos) {
-    if (rules) {
+    if (rules && !cards[pos].hidden) {
       rules._vesk_face_click(pos);
     }
   }
@@ -157,7 +157,7 @@
     }
     const firstCard = rules ? rules._vesk_first_card() : -1;
     const first = firstCard >= 0 ? cards[firstCard] : null;
-    const button = again.hidden ? retire : again;
+    const button = rules && rules._vesk_ended() ? again : retire;
     if (first && !e.shiftKey && document.activeElement === button) {
       e.preventDefault();
       first.focus();

@@ -131,10 +131,11 @@ std::string backSrcset(int densities) {
     return set;
 }
 
-std::string picture(std::string_view src, std::string_view srcset, const std::string& attrs) {
+std::string picture(std::string_view src, std::string_view srcset, const std::string& attrs,
+                    std::string_view alt = "") {
     return "<img src=\"" + std::string(src) + "\"" +
-           (srcset.empty() ? "" : " srcset=\"" + std::string(srcset) + "\"") + " alt=\"\"" +
-           " draggable=\"false\"" + attrs + ">";
+           (srcset.empty() ? "" : " srcset=\"" + std::string(srcset) + "\"") + " alt=\"" +
+           std::string(alt) + "\" draggable=\"false\"" + attrs + ">";
 }
 
 std::string iconFile(std::string_view kind, int side) {
@@ -249,9 +250,10 @@ std::string html(std::string_view version, bool playable, const PageFont& font,
                 break;
             case Role::RevealUp:
             case Role::RevealDown:
+                // Named by its text alternative, which page.js changes with the face it shows.
                 o << picture(backSrc(1), backSrcset(kBackDensitiesByRatio),
-                             " class=\"reveal\" id=\"" + id + "\" role=\"img\" aria-label=\"" +
-                                 name + "\"" + (def.visible ? "" : " hidden"))
+                             " class=\"reveal\" id=\"" + id + "\"" + (def.visible ? "" : " hidden"),
+                             name)
                   << "\n";
                 break;
             case Role::FaceStore:
@@ -284,8 +286,9 @@ std::string html(std::string_view version, bool playable, const PageFont& font,
          "aria-describedby=\"message-text\">\n"
       << "<h2 id=\"message-title\">" << escaped(kWindowTitle) << "</h2>\n"
       << "<p id=\"message-text\"></p>\n"
-      << "<form method=\"dialog\"><button class=\"push\" id=\"message-ok\" autofocus>" << kOk
-      << "</button></form>\n"
+      << "<form method=\"dialog\"><button type=\"submit\" class=\"push\" id=\"message-ok\" "
+         "autofocus>"
+      << kOk << "</button></form>\n"
       << "</dialog>\n</body>\n</html>\n";
     return o.str();
 }

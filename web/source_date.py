@@ -1,37 +1,36 @@
 """The time a build of the page stamps on what it writes, so that two builds of one source give
-the same bytes: SOURCE_DATE_EPOCH where the builder sets it, else the time of the source's last
-commit, else (a source outside git, such as an unpacked release) midnight UTC of the release's
-date."""
-import calendar
+the same bytes: the tree's own (source_date_epoch in tools/lib/source-tree.sh, which every build
+of the tree takes its dates from), written to a file once per build for the scripts that stamp
+with it."""
 import os
 import subprocess
 import sys
-import time
 
 
-def epoch(source_dir, release_date):
-    """Seconds since 1970 UTC. `release_date` is YYYY-MM-DD."""
-    given = os.environ.get("SOURCE_DATE_EPOCH", "")
-    if given:
-        if not given.isdigit():
-            raise SystemExit(f"SOURCE_DATE_EPOCH is not a number of seconds: {given!r}")
-        return int(given)
-    try:
-        committed = subprocess.run(["git", "-C", source_dir, "log", "-1", "--format=%ct"],
-                                   capture_output=True, text=True, check=True).stdout.strip()
-        if committed.isdigit():
-            return int(committed)
-    except (OSError, subprocess.CalledProcessError):
-        pass
-    return calendar.timegm(time.strptime(release_date, "%Y-%m-%d"))
+def epoch(source_dir):
+    """Seconds since 1970 UTC, as tools/lib/source-tree.sh works them out for `source_dir`."""
+    script = os.path.join(source_dir, "tools", "lib", "source-tree.sh")
+    done = subprocess.run(["bash", "-c", 'source "$1" && source_date_epoch "$2"', "source_date",
+                           script, source_dir], capture_output=True, text=True)
+    seconds = done.stdout.strip()
+    if done.returncode != 0 or not seconds.isdigit():
+        raise SystemExit(f"source_date.py: no source time for {source_dir}: {seconds!r} "
+                         f"{done.stderr.strip()}")
+    return int(seconds)
+
+
+def read(path):
+    """The time a run of this script wrote to `path`."""
+    with open(path, encoding="ascii") as f:
+        return int(f.read())
 
 
 if __name__ == "__main__":
-    # source_date.py FILE SOURCE_DIR RELEASE_DATE: writes the time to FILE, leaving it untouched
-    # (its date too) when it holds that time already, so that what is stamped with it is made
-    # again after a commit, and only then.
-    path, source_dir, release_date = sys.argv[1:]
-    text = f"{epoch(source_dir, release_date)}\n"
+    # source_date.py FILE SOURCE_DIR: writes the time to FILE, leaving it untouched (its date too)
+    # when it holds that time already, so that what is stamped with it is made again after a
+    # commit, and only then.
+    path, source_dir = sys.argv[1:]
+    text = f"{epoch(source_dir)}\n"
     try:
         with open(path, encoding="ascii") as f:
             if f.read() == text:

@@ -1,6 +1,5 @@
 #include "window/card_element.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -15,7 +14,8 @@ CardElement::CardElement(QWidget* parent) : PictureElement(true, parent) {
 }
 
 void CardElement::press() {
-    if (isVisible() && QApplication::activeModalWidget() == nullptr) {
+    // A card that has left the board is not picked (the game refuses it as well).
+    if (isVisible()) {
         emit clicked();
     }
 }

@@ -16,7 +16,7 @@ class CardElement : public PictureElement {
     explicit CardElement(QWidget* parent);
 
     // Picks the card as a click would (the keys and the accessible press action come here); a
-    // removed card, or one behind a modal message box, is not picked.
+    // removed card is not picked.
     void press();
 
   signals:

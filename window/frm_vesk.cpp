@@ -118,7 +118,6 @@ void FrmVesk::build() {
                 auto* timer = new QTimer(this);
                 timer->setInterval(def.interval);
                 timer->setTimerType(Qt::PreciseTimer);
-                (def.role == Role::FlipBackTimer ? tmrReverse_ : tmrErase_) = timer;
                 made = timer;
                 break;
             }
@@ -135,7 +134,6 @@ void FrmVesk::build() {
                     button->font().pointSizeF() > 0 ? button->font().pointSizeF() : kButtonPoints));
                 button->setFocusPolicy(Qt::StrongFocus);
                 button->setAutoDefault(true);  // Enter presses it as well as space
-                cmdRetire_ = button;
                 made = button;
                 break;
             }
@@ -148,9 +146,6 @@ void FrmVesk::build() {
                 label->setFont(labelFont(def.fontPoints));
                 label->setAlignment(toQtAlignment(def.alignment));
                 label->setWordWrap(false);
-                (def.role == Role::Counter       ? label1_
-                 : def.role == Role::Instruction ? label2_
-                                                 : label3_) = label;
                 made = label;
                 break;
             }
@@ -165,19 +160,11 @@ void FrmVesk::build() {
                         Picture(faceFile(def.index, ""), faceFile(def.index, "@2x"), "jpeg"));
                 }
                 picture->setVisible(def.visible);
-                if (card) {
-                    imgFace_.at(def.index) = card;
-                } else if (def.role == Role::FaceStore) {
-                    imgReverse_.at(def.index) = picture;
-                } else {
-                    (def.role == Role::BackStore  ? imgVesk_
-                     : def.role == Role::RevealUp ? imgUp_
-                                                  : imgDown_) = picture;
-                }
                 made = picture;
                 break;
             }
         }
+        keep(def, made);
         made->setObjectName(QString::fromStdString(def.qualifiedName()));
         if (auto* widget = qobject_cast<QWidget*>(made)) {
             widget->setAccessibleName(QString::fromStdString(phrases::startingName(def)));
@@ -185,8 +172,7 @@ void FrmVesk::build() {
     }
 
     for (int i = 0; i < kCardCount; ++i) {
-        connect(imgFace_[i], &PictureElement::clicked, this,
-                [this, i] { deliver([this, i] { game_.pick(i); }); });
+        connect(imgFace_[i], &PictureElement::clicked, this, [this, i] { game_.pick(i); });
         connect(imgFace_[i], &CardElement::stepRequested, this,
                 [this, i](int direction) { stepFocus(i, direction); });
     }
@@ -202,12 +188,49 @@ void FrmVesk::build() {
 
     // The push button is a window of its own and stays above every other element.
     cmdRetire_->raise();
-    connect(cmdRetire_, &QPushButton::clicked, this,
-            [this] { deliver([this] { game_.retire(); }); });
-    connect(tmrReverse_, &QTimer::timeout, this,
-            [this] { deliver([this] { game_.timerFired(TimerId::tmrReverse); }); });
-    connect(tmrErase_, &QTimer::timeout, this,
-            [this] { deliver([this] { game_.timerFired(TimerId::tmrErase); }); });
+    connect(cmdRetire_, &QPushButton::clicked, this, [this] { game_.retire(); });
+    connect(tmrReverse_, &QTimer::timeout, this, [this] { game_.timerFired(TimerId::tmrReverse); });
+    connect(tmrErase_, &QTimer::timeout, this, [this] { game_.timerFired(TimerId::tmrErase); });
+}
+
+// Every role is listed, with no default: a role added to the table is a compiler warning here
+// until the window keeps its element somewhere.
+void FrmVesk::keep(const ElementDef& def, QObject* made) {
+    switch (def.role) {
+        case Role::Card:
+            imgFace_.at(def.index) = qobject_cast<CardElement*>(made);
+            return;
+        case Role::FaceStore:
+            imgReverse_.at(def.index) = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::BackStore:
+            imgVesk_ = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::RevealUp:
+            imgUp_ = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::RevealDown:
+            imgDown_ = qobject_cast<PictureElement*>(made);
+            return;
+        case Role::Counter:
+            label1_ = qobject_cast<QLabel*>(made);
+            return;
+        case Role::Instruction:
+            label2_ = qobject_cast<QLabel*>(made);
+            return;
+        case Role::Comment:
+            label3_ = qobject_cast<QLabel*>(made);
+            return;
+        case Role::Retire:
+            cmdRetire_ = qobject_cast<QPushButton*>(made);
+            return;
+        case Role::FlipBackTimer:
+            tmrReverse_ = qobject_cast<QTimer*>(made);
+            return;
+        case Role::RemovalTimer:
+            tmrErase_ = qobject_cast<QTimer*>(made);
+            return;
+    }
 }
 
 void FrmVesk::start() {
@@ -227,12 +250,6 @@ void FrmVesk::settleFonts() {
     }
 }
 
-void FrmVesk::deliver(const std::function<void()>& event) {
-    if (!messageOpen_) {
-        event();
-    }
-}
-
 void FrmVesk::stepFocus(int from, int direction) {
     const int next = game_.nextOnBoard(from, direction);
     if (next >= 0) {
@@ -240,11 +257,11 @@ void FrmVesk::stepFocus(int from, int direction) {
     }
 }
 
-void FrmVesk::passFocus(int from, int to) {
-    if (focusLeft_ != from) {
-        return;
-    }
-    focusLeft_ = -1;
+bool FrmVesk::cardHasFocus(int pos) {
+    return focusWidget() == imgFace_.at(pos);
+}
+
+void FrmVesk::passFocus(int, int to) {
     if (to >= 0) {
         imgFace_.at(to)->setFocus(Qt::OtherFocusReason);
     } else {
@@ -258,11 +275,6 @@ PictureElement* FrmVesk::reveal(RevealId half) const {
 
 QTimer* FrmVesk::timer(TimerId id) const {
     return id == TimerId::tmrReverse ? tmrReverse_ : tmrErase_;
-}
-
-void FrmVesk::stopTimers() {
-    tmrReverse_->stop();
-    tmrErase_->stop();
 }
 
 void FrmVesk::showFace(int pos, int value, std::string_view name) {
@@ -279,8 +291,7 @@ void FrmVesk::setCardVisible(int pos, bool visible, std::string_view name) {
     CardElement* card = imgFace_.at(pos);
     if (!visible && focusWidget() == card) {
         // Left to Qt, hiding the focused card would pass the focus down the Tab chain at once;
-        // passFocus() passes it on around the ring once the whole pair has gone.
-        focusLeft_ = pos;
+        // the game passes it on around the ring (passFocus()) once the whole pair has gone.
         card->clearFocus();
     }
     card->setVisible(visible);
@@ -289,6 +300,11 @@ void FrmVesk::setCardVisible(int pos, bool visible, std::string_view name) {
 
 void FrmVesk::showReveal(RevealId half, int value, std::string_view name) {
     reveal(half)->setPicture(imgReverse_.at(value)->picture());
+    reveal(half)->setAccessibleName(qs(name));
+}
+
+void FrmVesk::clearReveal(RevealId half, std::string_view name) {
+    reveal(half)->setPicture(Picture());
     reveal(half)->setAccessibleName(qs(name));
 }
 
@@ -315,21 +331,16 @@ void FrmVesk::announce(std::string_view text) {
     announcer_->announce(qs(text));
 }
 
-// In this game a message always comes just before the end of the program, so no timer may
-// fire behind the box.
+// The game has stopped its timers before the box: in this game a message is always its end.
 void FrmVesk::showMessage(std::string_view text) {
-    stopTimers();
     QMessageBox box(QMessageBox::NoIcon, qs(kWindowTitle), qs(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     // Japanese text, set in the same gothic as the button (see build()).
     box.setFont(cmdRetire_->font());
-    messageOpen_ = true;
     box.exec();
-    messageOpen_ = false;
 }
 
 void FrmVesk::endProgram() {
-    stopTimers();
     hide();
     emit programEnded();
 }
@@ -358,7 +369,6 @@ void FrmVesk::changeEvent(QEvent* event) {
 // The close box ends the game silently, whatever is pending.
 void FrmVesk::closeEvent(QCloseEvent* event) {
     game_.stop();
-    stopTimers();
     event->accept();
 }
 

@@ -21,6 +21,7 @@ namespace vesk {
 
 class Announcer;
 class CardElement;
+struct ElementDef;
 class PictureElement;
 
 class FrmVesk : public QWidget, public Display {
@@ -46,6 +47,7 @@ class FrmVesk : public QWidget, public Display {
     void showBack(int pos, std::string_view name) override;
     void setCardVisible(int pos, bool visible, std::string_view name) override;
     void showReveal(RevealId half, int value, std::string_view name) override;
+    void clearReveal(RevealId half, std::string_view name) override;
     void setRevealVisible(RevealId half, bool visible) override;
     void setCaption(LabelId label, std::string_view text, std::string_view name) override;
     void setTimerEnabled(TimerId timer, bool enabled) override;
@@ -54,6 +56,7 @@ class FrmVesk : public QWidget, public Display {
     void seedRandom() override;
     float nextRandom() override;
     void announce(std::string_view text) override;
+    bool cardHasFocus(int pos) override;
     void passFocus(int from, int to) override;
 
   signals:
@@ -66,20 +69,19 @@ class FrmVesk : public QWidget, public Display {
 
   private:
     void build();
+    // Keeps the element just made for row `def` where the window looks for it, by its role.
+    void keep(const ElementDef& def, QObject* made);
     // Narrows the Japanese text's font list to the first installed family (see start()).
     void settleFonts();
     PictureElement* reveal(RevealId half) const;
     QTimer* timer(TimerId id) const;
-    void stopTimers();
-    // Hands an event to the game unless a message box is open.
-    void deliver(const std::function<void()>& event);
     // An arrow key on card `from`: the focus moves to the next card on the board that way.
     void stepFocus(int from, int direction);
 
+    // Decides which event reaches the rules: nothing once its last message box has opened (the
+    // retire button's accessible press action still reaches the window behind it), no pick of a
+    // card that has left the board, no tick of a stopped timer.
     SpeakingBoard game_{*this};
-    // A message box is open: it ends the game, so nothing that reaches the window meanwhile (the
-    // retire button's accessible press action can) may run a rule operation behind it.
-    bool messageOpen_ = false;
     std::function<float()> scriptedRandom_;
     ClockRandom random_;
 
@@ -98,7 +100,6 @@ class FrmVesk : public QWidget, public Display {
     QTimer* tmrErase_ = nullptr;
 
     Announcer* announcer_ = nullptr;
-    int focusLeft_ = -1;  // a removed card that had the focus, until passFocus() moves it
 };
 
 }  // namespace vesk

@@ -282,6 +282,35 @@ class AccessibleGameTest(unittest.TestCase):
         self.assertGreaterEqual(player.turns, 5)
 
 
+    def test_a_removed_card_pressed_through_its_action_changes_nothing(self):
+        """The press action still reaches a card that has left the board (a hidden widget keeps
+        its accessible): neither the window nor the game lets it pick the card again."""
+        game = self.game
+
+        def press(number):
+            game.cards[number].queryAction().doAction(0)
+
+        player = Player(game, press)
+        while True:
+            found, (a, b) = player.play_turn()
+            settled = "removed" if found else "back"
+            wait_for("the turn to be settled", lambda: game.card(a)[0] == settled
+                     and game.card(b)[0] == settled, 5)
+            if found:
+                break
+        board = [game.card(n) for n in sorted(game.cards)]
+        counter, heard = game.label("counter"), list(game.heard)
+        for number in (a, b, a):
+            press(number)
+        # Longer than the removal's delay: a pair found again would have shown and left by now.
+        time.sleep(1.5 * REMOVAL_MS / 1000)
+        pump()
+        self.assertEqual([game.card(n) for n in sorted(game.cards)], board)
+        self.assertEqual(game.label("counter"), counter)
+        self.assertEqual(game.heard, heard)
+        self.assertEqual(game.remaining(), [n for n in sorted(game.cards) if n not in (a, b)])
+
+
 class KeyboardGameTest(unittest.TestCase):
     """Real key events only; the board is read from the accessibility bus, as Orca would."""
 

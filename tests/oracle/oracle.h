@@ -281,7 +281,7 @@ struct Size {
 };
 
 // The face pictures' own sizes, by face value. They are always shown scaled to their element,
-// never at these sizes; the picture generator draws them at these.
+// never at these sizes; tests/assets holds the pictures the generator drew to them.
 inline constexpr std::array<Size, kCards> kFaceSizes{{{111, 117},
                                                       {113, 113},
                                                       {113, 116},

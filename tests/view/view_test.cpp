@@ -1,6 +1,7 @@
 // The window's description as both front ends read it: what the rules and the front ends look
-// up is there, every length is a whole number of pixels, the ring is walked as the keyboard needs,
-// and the phrases of one event are joined as a screen reader is handed them. Then the speaking
+// up is there, the ring is walked as the keyboard needs, and the phrases of one event are joined
+// as a screen reader is handed them (that every length is a whole number of pixels, the table
+// checks as it compiles). Then the speaking
 // board both front ends play through: each of the rules' operations with the words it is shown
 // with, what each event announces, where the focus of a card that leaves goes, and the end.
 #include <gtest/gtest.h>
@@ -19,18 +20,6 @@
 
 namespace vesk {
 namespace {
-
-TEST(ElementTable, EveryLengthIsAWholeNumberOfPixels) {
-    // A twips value that 15 does not divide would be cut short on the screen, silently.
-    for (const ElementDef& def : elementTable()) {
-        SCOPED_TRACE(def.qualifiedName());
-        for (int twips : {def.left, def.top, def.width, def.height}) {
-            EXPECT_EQ(twips % kTwipsPerPixel, 0) << twips;
-        }
-    }
-    EXPECT_EQ(kClientWidthTwips % kTwipsPerPixel, 0);
-    EXPECT_EQ(kClientHeightTwips % kTwipsPerPixel, 0);
-}
 
 // A role the front ends build and address an element by, with the element it must find.
 struct RoleCase {
@@ -128,6 +117,7 @@ TEST(Phrases, AnEventIsAnnouncedInOneGoInTheOrderItWasTold) {
 class RecordingDisplay : public Display {
   public:
     std::vector<std::string> log;
+    int focused = -1;  // the card with the keyboard's focus; -1 for none (or the button)
 
     std::vector<std::string> take() { return std::exchange(log, {}); }
 
@@ -142,6 +132,9 @@ class RecordingDisplay : public Display {
     }
     void showReveal(RevealId half, int value, std::string_view name) override {
         note(std::string(half == RevealId::imgUp ? "up " : "down ") + std::to_string(value), name);
+    }
+    void clearReveal(RevealId half, std::string_view name) override {
+        note(std::string(half == RevealId::imgUp ? "clear up" : "clear down"), name);
     }
     void setRevealVisible(RevealId half, bool visible) override {
         note(std::string(visible ? "show " : "hide ") + (half == RevealId::imgUp ? "up" : "down"));
@@ -161,8 +154,10 @@ class RecordingDisplay : public Display {
     // Every draw 0: the deal leaves card p with face value p.
     float nextRandom() override { return 0; }
     void announce(std::string_view text) override { note("say " + std::string(text)); }
+    bool cardHasFocus(int pos) override { return pos == focused; }
     void passFocus(int from, int to) override {
         note("focus " + std::to_string(from) + " -> " + std::to_string(to));
+        focused = to;
     }
 
   private:
@@ -197,41 +192,54 @@ class Speaking : public ::testing::Test {
 };
 
 // Each operation the rules make reaches the display once, with the name the element has from then
-// on. A card that leaves the board is named as removed, one that comes back as face down.
+// on. A card that leaves the board is named as removed, one that comes back as face down. A
+// message is the game's end: both timers stop before it.
 struct OperationCase {
     const char* name;
     std::function<void(Board&)> operation;
-    std::string shown;
+    std::vector<std::string> shown;
 };
 
 TEST_F(Speaking, EachOperationReachesTheDisplayWithItsWords) {
     const std::vector<OperationCase> cases{
-        {"face up", [](Board& b) { b.showFace(3, 3); }, "face 3 3 " + card(oracle::kCardFaceUp, 3)},
-        {"face down", [](Board& b) { b.showBack(9); }, "back 9 " + card(oracle::kCardFaceDown, 9)},
-        {"removed", [](Board& b) { b.setCardVisible(5, false); },
-         "hide 5 " + card(oracle::kCardRemoved, 5)},
-        {"back on the board", [](Board& b) { b.setCardVisible(5, true); },
-         "show 5 " + card(oracle::kCardFaceDown, 5)},
-        {"reveal", [](Board& b) { b.showReveal(RevealId::imgDown, 4); },
-         "down 4 " + quoted(say(oracle::kRevealFace, {{"half", oracle::halfOf(4)}}))},
-        {"reveal shown", [](Board& b) { b.setRevealVisible(RevealId::imgUp, true); }, "show up"},
-        {"counter", [](Board& b) { b.setCaption(LabelId::Label1, "4"); },
-         "Label1 \"4\" " + quoted(say(oracle::kCounterName, {{"caption", "4"}}))},
-        {"counter emptied", [](Board& b) { b.setCaption(LabelId::Label1, ""); },
-         "Label1 \"\" " + quoted(say(oracle::kCounterName, {{"caption", ""}}))},
-        {"comment", [](Board& b) { b.setCaption(LabelId::Label3, "才能ないねぇ"); },
-         "Label3 \"才能ないねぇ\" " +
-             quoted(say(oracle::kCommentName, {{"caption", "才能ないねぇ"}}))},
-        {"timer", [](Board& b) { b.setTimerEnabled(TimerId::tmrErase, true); }, "tmrErase on"},
-        {"message", [](Board& b) { b.showMessage("おつかれさま"); }, "message おつかれさま"},
-        {"end", [](Board& b) { b.endProgram(); }, "end"},
+        {"face up",
+         [](Board& b) { b.showFace(3, 3); },
+         {"face 3 3 " + card(oracle::kCardFaceUp, 3)}},
+        {"face down",
+         [](Board& b) { b.showBack(9); },
+         {"back 9 " + card(oracle::kCardFaceDown, 9)}},
+        {"removed",
+         [](Board& b) { b.setCardVisible(5, false); },
+         {"hide 5 " + card(oracle::kCardRemoved, 5)}},
+        {"back on the board",
+         [](Board& b) { b.setCardVisible(5, true); },
+         {"show 5 " + card(oracle::kCardFaceDown, 5)}},
+        {"reveal",
+         [](Board& b) { b.showReveal(RevealId::imgDown, 4); },
+         {"down 4 " + quoted(say(oracle::kRevealFace, {{"half", oracle::halfOf(4)}}))}},
+        {"reveal shown", [](Board& b) { b.setRevealVisible(RevealId::imgUp, true); }, {"show up"}},
+        {"counter",
+         [](Board& b) { b.setCaption(LabelId::Label1, "4"); },
+         {"Label1 \"4\" " + quoted(say(oracle::kCounterName, {{"caption", "4"}}))}},
+        {"counter emptied",
+         [](Board& b) { b.setCaption(LabelId::Label1, ""); },
+         {"Label1 \"\" " + quoted(say(oracle::kCounterName, {{"caption", ""}}))}},
+        {"comment",
+         [](Board& b) { b.setCaption(LabelId::Label3, "才能ないねぇ"); },
+         {"Label3 \"才能ないねぇ\" " +
+          quoted(say(oracle::kCommentName, {{"caption", "才能ないねぇ"}}))}},
+        {"timer", [](Board& b) { b.setTimerEnabled(TimerId::tmrErase, true); }, {"tmrErase on"}},
+        {"message",
+         [](Board& b) { b.showMessage("おつかれさま"); },
+         {"tmrReverse off", "tmrErase off", "message おつかれさま"}},
+        {"end", [](Board& b) { b.endProgram(); }, {"tmrReverse off", "tmrErase off", "end"}},
     };
     for (const OperationCase& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingDisplay shown;
         SpeakingBoard fresh(shown);
         c.operation(fresh);
-        EXPECT_EQ(shown.take(), std::vector<std::string>{c.shown});
+        EXPECT_EQ(shown.take(), c.shown);
     }
 }
 
@@ -269,85 +277,218 @@ TEST_F(Speaking, EachEventIsAnnouncedInOneGo) {
                           oracle::joined({turnedUp(6), found, counter(2), "がんばってー。"})});
     board.timerFired(TimerId::tmrErase);
     // The cards alone: the word and the count were said with the turn.
-    const std::string removed =
-        say(oracle::kPairRemoved, {{"a", oracle::cardNumber(1)}, {"b", oracle::cardNumber(6)}});
-    EXPECT_EQ(said(), std::vector<std::string>{removed});
+    const auto removed = [](int first, int second) {
+        return say(oracle::kPairRemoved,
+                   {{"a", oracle::cardNumber(first)}, {"b", oracle::cardNumber(second)}});
+    };
+    EXPECT_EQ(said(), std::vector<std::string>{removed(1, 6)});
+    // A pick during the removal settles it: both are said in one, the removal first.
+    board.pick(0);
+    board.pick(5);
+    said();
+    board.pick(3);
+    EXPECT_EQ(said(), std::vector<std::string>{oracle::joined({removed(0, 5), turnedUp(3)})});
+    board.pick(8);
+    board.timerFired(TimerId::tmrErase);
+    // The last pairs: the last pick is said with its comment, the final removal not at all (the
+    // box is read out instead).
+    board.pick(2);
+    board.pick(7);
+    board.timerFired(TimerId::tmrErase);
+    board.pick(4);
+    said();
+    board.pick(9);
+    EXPECT_EQ(said(), std::vector<std::string>{
+                          oracle::joined({turnedUp(9), say(oracle::kPairFound, {{"word", word(9)}}),
+                                          counter(6), "パーフェクトペース！？"})});
+    board.timerFired(TimerId::tmrErase);
+    EXPECT_EQ(said(), std::vector<std::string>{});
+    EXPECT_TRUE(board.ended());
 }
 
 // The focus of a card that leaves the board goes round the ring to the next card still on it,
 // passing over its partner, once both have gone and the removal has been said (a listener hears
 // why the focus moved before where it went); with the last pair it goes to the button before the
-// box opens.
+// box opens. A card that leaves without the focus hands nothing on.
 TEST_F(Speaking, AFocusedCardThatLeavesHandsTheFocusOnRoundTheRing) {
-    const auto focus = [this] {
+    // The focus handed on and the boxes, and with `withWords` what was said among them.
+    const auto focus = [this](bool withWords = false) {
         std::vector<std::string> lines;
         for (const std::string& line : display.take()) {
             if (line.rfind("focus ", 0) == 0 || line.rfind("message", 0) == 0 ||
-                line.rfind("say ", 0) == 0) {
+                (withWords && line.rfind("say ", 0) == 0)) {
                 lines.push_back(line);
             }
         }
         return lines;
     };
+    display.focused = 6;
     board.pick(1);
     board.pick(6);
     display.take();
     board.timerFired(TimerId::tmrErase);
-    // Round the ring 0 1 2 3 4 9 8 7 6 5: after 1 comes 2; after 6 comes 5.
+    // Round the ring 0 1 2 3 4 9 8 7 6 5: after 6 comes 5.
     const std::string removed =
         say(oracle::kPairRemoved, {{"a", oracle::cardNumber(1)}, {"b", oracle::cardNumber(6)}});
-    EXPECT_EQ(focus(),
-              (std::vector<std::string>{"say " + removed, "focus 1 -> 2", "focus 6 -> 5"}));
+    EXPECT_EQ(focus(true), (std::vector<std::string>{"say " + removed, "focus 6 -> 5"}));
     EXPECT_EQ(board.nextOnBoard(0, +1), 2);
     EXPECT_EQ(board.nextOnBoard(5, +1), 0);
     EXPECT_EQ(board.firstOnBoard(), 0);
+    display.focused = -1;
     for (int value : {0, 2, 3}) {
         board.pick(value);
         board.pick(value + 5);
         board.timerFired(TimerId::tmrErase);
     }
-    display.take();
+    EXPECT_EQ(focus(), std::vector<std::string>{});
     EXPECT_EQ(board.firstOnBoard(), 4);
+    // Card 9 comes next after card 4, and leaves with it.
+    display.focused = 4;
     board.pick(4);
     board.pick(9);
     display.take();
     board.timerFired(TimerId::tmrErase);
     EXPECT_EQ(board.firstOnBoard(), -1);
     // Nothing is said behind the box.
-    EXPECT_EQ(focus(),
-              (std::vector<std::string>{"focus 4 -> -1", "focus 9 -> -1", "message おつかれさま"}));
+    EXPECT_EQ(focus(true), (std::vector<std::string>{"focus 4 -> -1", "message おつかれさま"}));
 }
 
-// Once the program has ended no event reaches the rules, and the last message is not followed by
-// any word; the page's new deal puts every element back as the window starts and says nothing.
+// Removes the pair on cards `a` and `b` (the deal is in order: card p has face value p).
+void removePair(SpeakingBoard& board, int a, int b) {
+    board.pick(a);
+    board.pick(b);
+    board.timerFired(TimerId::tmrErase);
+}
+
+// An event no game allows, made by a script or a stray timer where the front end's own guard
+// would have stopped it: the speaking board refuses it, with nothing shown, counted or said.
+struct RefusedCase {
+    const char* name;
+    std::function<void(SpeakingBoard&)> before;
+    std::function<void(SpeakingBoard&)> refused;
+};
+
+TEST_F(Speaking, RefusesWhatNoGameAllows) {
+    // Once the game is over: a pick of every card, both ticks and the button.
+    const auto everyEvent = [](SpeakingBoard& b) {
+        for (int pos = 0; pos < kCardCount; ++pos) {
+            b.pick(pos);
+        }
+        b.timerFired(TimerId::tmrReverse);
+        b.timerFired(TimerId::tmrErase);
+        b.retire();
+    };
+    const std::vector<RefusedCase> cases{
+        {"a removed card, first pick", [](SpeakingBoard& b) { removePair(b, 1, 6); },
+         [](SpeakingBoard& b) { b.pick(1); }},
+        {"a removed card, closing a turn",
+         [](SpeakingBoard& b) {
+             removePair(b, 1, 6);
+             b.pick(0);
+         },
+         [](SpeakingBoard& b) { b.pick(6); }},
+        {"a removed card while a miss waits",
+         [](SpeakingBoard& b) {
+             removePair(b, 1, 6);
+             b.pick(0);
+             b.pick(2);
+         },
+         [](SpeakingBoard& b) { b.pick(1); }},
+        {"no card there", [](SpeakingBoard&) {},
+         [](SpeakingBoard& b) {
+             b.pick(-1);
+             b.pick(kCardCount);
+         }},
+        {"a timer that is not running", [](SpeakingBoard&) {},
+         [](SpeakingBoard& b) {
+             b.timerFired(TimerId::tmrReverse);
+             b.timerFired(TimerId::tmrErase);
+         }},
+        {"the removal's timer while a miss waits",
+         [](SpeakingBoard& b) {
+             b.pick(0);
+             b.pick(1);
+         },
+         [](SpeakingBoard& b) { b.timerFired(TimerId::tmrErase); }},
+        {"anything after retiring", [](SpeakingBoard& b) { b.retire(); }, everyEvent},
+        {"anything after the last pair",
+         [](SpeakingBoard& b) {
+             for (int value = 0; value < 5; ++value) {
+                 removePair(b, value, value + 5);
+             }
+         },
+         everyEvent},
+        {"anything after the window was closed",
+         [](SpeakingBoard& b) {
+             b.pick(3);
+             b.pick(8);
+             b.stop();
+         },
+         everyEvent},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDisplay shown;
+        SpeakingBoard game(shown);
+        game.load();
+        c.before(game);
+        shown.take();
+        const GameState before = game.state();
+        c.refused(game);
+        EXPECT_EQ(shown.take(), std::vector<std::string>{});
+        EXPECT_EQ(game.state().turns, before.turns);
+        EXPECT_EQ(game.state().pairsLeft, before.pairsLeft);
+        EXPECT_EQ(game.state().firstTaken, before.firstTaken);
+        EXPECT_EQ(game.state().firstPos, before.firstPos);
+    }
+}
+
+// The removed pair picked again and again, as a script on the page could: it is never found
+// again, and the game does not end with cards still on the board.
+TEST_F(Speaking, ARemovedPairIsNeverFoundAgain) {
+    removePair(board, 1, 6);
+    display.take();
+    for (int again = 0; again < 5; ++again) {
+        removePair(board, 1, 6);
+    }
+    EXPECT_EQ(display.take(), std::vector<std::string>{});
+    EXPECT_EQ(board.state().turns, 1);
+    EXPECT_EQ(board.state().pairsLeft, 4);
+    EXPECT_FALSE(board.ended());
+    EXPECT_FALSE(board.onBoard(1));
+    EXPECT_TRUE(board.onBoard(0));
+}
+
+// The end is the last message: both timers stop before the box opens (none fires behind it),
+// nothing is said after it, and no event reaches the rules any more. The page's new deal puts
+// every element back as the window starts, names included, and says nothing.
 TEST_F(Speaking, NothingAnswersAfterTheEndUntilANewDeal) {
     board.pick(0);
+    board.pick(5);
     display.take();
     board.retire();
-    EXPECT_EQ(display.take(), (std::vector<std::string>{"message だめねぇ...", "end"}));
+    EXPECT_EQ(display.take(), (std::vector<std::string>{"tmrReverse off", "tmrErase off",
+                                                        "message だめねぇ...", "end"}));
     EXPECT_TRUE(board.ended());
-    board.pick(5);
-    board.timerFired(TimerId::tmrReverse);
-    board.retire();
-    EXPECT_EQ(display.take(), std::vector<std::string>{});
+    EXPECT_FALSE(board.timerRunning(TimerId::tmrErase));
 
     board.newDeal();
     EXPECT_FALSE(board.ended());
     const std::vector<std::string> shown = display.take();
+    std::vector<std::string> expected{
+        "clear up " + quoted(std::string(oracle::kRevealName)),
+        "clear down " + quoted(std::string(oracle::kRevealName)),
+        "Label3 \"\" " + quoted(say(oracle::kCommentName, {{"caption", ""}}))};
     for (int pos = 0; pos < kCardCount; ++pos) {
-        SCOPED_TRACE(pos);
-        for (const std::string& line :
-             {"show " + std::to_string(pos) + " " + card(oracle::kCardFaceDown, pos),
-              "back " + std::to_string(pos) + " " + card(oracle::kCardFaceDown, pos)}) {
-            EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
-        }
+        expected.push_back("show " + std::to_string(pos) + " " + card(oracle::kCardFaceDown, pos));
+        expected.push_back("back " + std::to_string(pos) + " " + card(oracle::kCardFaceDown, pos));
+    }
+    for (const std::string& line : expected) {
+        EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
     }
     for (const std::string& line : shown) {
         EXPECT_NE(line.rfind("say ", 0), 0u) << line;
     }
-    EXPECT_NE(std::find(shown.begin(), shown.end(),
-                        "Label3 \"\" " + quoted(say(oracle::kCommentName, {{"caption", ""}}))),
-              shown.end());
     board.pick(0);
     EXPECT_EQ(display.take().front(), "face 0 0 " + card(oracle::kCardFaceUp, 0));
 }

@@ -4,15 +4,18 @@
     audit_test.py SITE_FOLDER [unittest options]
 
 Lighthouse (accessibility, best practices, search engines) on its mobile and desktop profiles,
-axe-core at start and after a card is turned, on a desktop window and a phone, and Chromium's
-word on whether the page can be installed as an app, on both. Performance is measured by the
+axe-core at start and after a card is turned, on a desktop window and a phone, Chromium's
+word on whether the page can be installed as an app, on both, and html-validate's recommended
+rules on the page as it is served. Performance is measured by the
 benchmark (tools/bench web): it depends on the machine's load, these do not.
 """
+import glob
+import os
 import sys
 import unittest
 
 from vesk_browser import Site
-from vesk_browser.audits import axe, lighthouse, scores
+from vesk_browser.audits import axe, html_validate, lighthouse, scores
 from vesk_browser.chromium import Chromium as Browser
 from vesk_testlib import oracle
 
@@ -53,6 +56,11 @@ class Audits(unittest.TestCase):
                 self.assertEqual(
                     browser.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
                 self.assertEqual(browser.problems(), [], "the page's console")
+
+    def test_html_validate_finds_nothing_in_the_page(self):
+        pages = sorted(glob.glob(os.path.join(SITE, "*.html")))
+        self.assertTrue(pages, SITE)
+        self.assertEqual(html_validate(pages), [])
 
 
 if __name__ == "__main__":

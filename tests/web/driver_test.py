@@ -77,8 +77,7 @@ class Driver(unittest.TestCase):
                          [(110, 55, 1, True), (300, 100, 1, True), (300, 100, 2, True)])
 
     def needs(self, capability):
-        if not self.browser.can(capability):
-            self.skipTest(f"{ENGINE}'s driver has no {capability}")
+        self.browser.needs(self, capability)
 
     def test_a_tap_and_a_drag_are_touches_where_asked(self):
         self.needs(TOUCH)

@@ -127,8 +127,7 @@ class Page(unittest.TestCase):
                     scale=scale if self.browser.can(PIXEL_RATIO) else 1)
 
     def needs(self, capability):
-        if not self.browser.can(capability):
-            self.skipTest(f"{ENGINE}'s driver has no {capability}")
+        self.browser.needs(self, capability)
 
     def state(self):
         return self.browser.js(STATE)
@@ -353,9 +352,9 @@ class Faces(Page):
 
 
 class Play(Page):
-    def play_perfectly(self):
-        """Plays a whole game as the tests' player with a perfect memory; returns the turns
-        taken."""
+    def play_perfectly(self, pairs=5):
+        """Plays as the tests' player with a perfect memory until `pairs` pairs are found (a
+        whole game unless told); returns the turns taken."""
         seen, found, turns = {}, set(), 0
         while True:
             state = self.state()
@@ -376,7 +375,7 @@ class Play(Page):
             self.assertLessEqual(len(self.faces_up(state)), 2)
             if state["reveal"]:
                 found.update(p for p in self.faces_up(state))
-            if len(found) == 10:
+            if len(found) == 2 * pairs:
                 return turns
 
     def test_a_whole_game_ends_with_the_box_and_offers_a_new_deal(self):
@@ -465,6 +464,27 @@ class Play(Page):
         # double-click, which picks nothing, where the browser counts the clicks itself.
         self.click_card(1)
         self.assertIsNotNone(face_of(self.state()["names"][1]))
+
+    def test_a_removed_card_clicked_by_script_changes_nothing(self):
+        # A hidden card still takes a script's click() and key events: neither the page nor the
+        # game behind it picks it, however often the pair is "found" again.
+        self.play_perfectly(pairs=1)
+        self.browser.wait_for("document.getElementById('imgUp').hidden",
+                              timeout=oracle.REMOVAL_MS / 1000 + 5)
+        state = self.state()
+        removed = [p for p in range(10) if state["removed"][p]]
+        self.assertEqual(len(removed), 2)
+        self.browser.js(f"""(() => {{
+            for (let i = 0; i < 5; ++i) {{
+              for (const p of {removed}) {{
+                const card = document.getElementById('imgFace-' + p);
+                card.click();
+                card.dispatchEvent(new KeyboardEvent('keydown', {{key: 'Enter'}}));
+              }}
+            }}
+            return true; }})()""")
+        time.sleep((oracle.REMOVAL_MS + 300) / 1000)  # a pair found again would have left by now
+        self.assertEqual(self.state(), state)
 
     def test_space_at_start_presses_the_button(self):
         self.assertEqual(self.state()["focus"], "cmdRetire")

@@ -20,16 +20,6 @@ QString q(const std::string& text) {
 std::string turnedUp(int pos) {
     return say(oracle::kTurnedUp, {{"n", oracle::cardNumber(pos)}, {"half", oracle::halfOf(pos)}});
 }
-std::string word(int value) {
-    return std::string(oracle::kWords[std::size_t(oracle::wordOf(value))]);
-}
-std::string pairFound(int value) {
-    return say(oracle::kPairFound, {{"word", word(value)}});
-}
-std::string pairRemoved(int first, int second) {
-    return say(oracle::kPairRemoved,
-               {{"a", oracle::cardNumber(first)}, {"b", oracle::cardNumber(second)}});
-}
 std::string counter(int turns) {
     return say(oracle::kCounterName, {{"caption", turns}});
 }
@@ -139,10 +129,11 @@ class AccessibilityTest : public WindowFixture {
         QCOMPARE(accessible("Label1")->textInterface()->text(0, 1), QStringLiteral("1"));
     }
 
-    // What a screen reader is handed after each event: the face of each pick, the outcome of a
-    // turn with the counter and comment, and the removal; nothing at the end. The flip-back of
-    // a miss is left unsaid: it would cut off the miss's own announcement half a second in.
-    void announcementsTellTheBoard() {
+    // What the game hands a screen reader after each event reaches it through the announcer, a
+    // notification, as handed and once an event (the words of each are the speaking board's,
+    // which the view's tests hold to the oracle): the flip-back of a miss is not said, nor the
+    // final removal behind the box.
+    void announcementsReachTheScreenReader() {
         open();
         auto* announcer = frm->findChild<Announcer*>();
         QVERIFY(announcer);
@@ -151,40 +142,21 @@ class AccessibilityTest : public WindowFixture {
         clickCard(2);
         QCOMPARE(announcer->lastAnnouncement(), q(turnedUp(2)));
         clickCard(6);
-        const std::string missed =
-            say(oracle::kMissed, {{"first", oracle::halfOf(2)}, {"second", oracle::halfOf(6)}});
-        QCOMPARE(announcer->lastAnnouncement(),
-                 q(oracle::joined({turnedUp(6), missed, counter(1), "がんばってー。"})));
         settle();
-        QCOMPARE(said.count(), 2);
+        QCOMPARE(said.count(), 2);  // the two picks; the flip-back is unsaid
         clickCard(7);
         clickCard(2);
-        QCOMPARE(announcer->lastAnnouncement(),
-                 q(oracle::joined({turnedUp(2), pairFound(7), counter(2), "がんばってー。"})));
         settle();
-        QCOMPARE(announcer->lastAnnouncement(), q(pairRemoved(7, 2)));
-        QCOMPARE(said.count(), 5);
-        // A pick during the removal settles it: both are said, the removal first.
-        clickCard(0);
-        clickCard(5);
-        clickCard(3);
-        QCOMPARE(announcer->lastAnnouncement(),
-                 q(oracle::joined({pairRemoved(0, 5), turnedUp(3)})));
-        clickCard(8);
-        settle();
-        QCOMPARE(said.count(), 10);
-        // The last pairs: the final removal is not announced behind the box.
+        QCOMPARE(said.count(), 5);  // the two picks and the removal
+        // The last pairs: each pick and removal but the last, behind the box.
         MessageCatcher box;
-        for (int v : {1, 4}) {
+        for (int v : {0, 1, 3, 4}) {
             clickCard(v);
             clickCard(v + 5);
             settle();
         }
         QTRY_COMPARE(box.seen, 1);
-        QCOMPARE(said.count(), 10 + 2 * 3 - 1);
-        QCOMPARE(
-            announcer->lastAnnouncement(),
-            q(oracle::joined({turnedUp(9), pairFound(9), counter(6), "パーフェクトペース！？"})));
+        QCOMPARE(said.count(), 5 + 4 * 3 - 1);
     }
 };
 

@@ -15,9 +15,8 @@
 
 #include <jpeglib.h>
 
-#include "assets/face_words.h"
-#include "tests/oracle/oracle.h"
 #include "view/element_table.h"
+#include "view/faces.h"
 
 namespace drawassets {
 namespace {
@@ -46,7 +45,7 @@ QList<Face> allFaces() {
     QList<Face> faces;
     for (int value = 0; value < 10; ++value) {
         const std::string_view half = vesk::halfOf(value);
-        const vesk::oracle::Size size = vesk::oracle::kFaceSizes[size_t(value)];
+        const vesk::FaceSize size = vesk::kFaceSizes[size_t(value)];
         faces.append({value, QSize(size.w, size.h),
                       QString::fromUtf8(half.data(), qsizetype(half.size())),
                       colours[size_t(value % 5)]});

@@ -1,7 +1,8 @@
 """The web's own audits of the page, from npm (tests/web/audit/package.json and its lock, installed
 by the web build with `npm ci` into the build folder's audit/node_modules, whose path is in
-VESK_AUDIT_MODULES): Lighthouse, run on Debian's Chromium (CHROME_PATH), and axe-core, evaluated
-in a page of the tests' own Chromium client. Neither downloads a browser.
+VESK_AUDIT_MODULES): Lighthouse, run on Debian's Chromium (CHROME_PATH), axe-core, evaluated
+in a page of the tests' own Chromium client, and html-validate on the page's files. None
+downloads a browser.
 
 Shared by the tests (accessibility, best practices, search engines; axe) and the benchmark
 (performance, which depends on the machine's load).
@@ -49,3 +50,16 @@ def axe(browser):
     found = browser.js("axe.run(document).then((r) => r.violations.map((v) => "
                        "[v.id, v.nodes.map((n) => n.target.join(' '))]))")
     return [tuple(v) for v in found]
+
+
+def html_validate(paths):
+    """What html-validate finds in the HTML files `paths` with its recommended rules:
+    (file, line, rule, message) for each finding."""
+    command = [NODE, os.path.join(MODULES, "html-validate", "bin", "html-validate.mjs"),
+               "--preset=recommended", "--formatter=json", *paths]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=120)
+    if done.returncode not in (0, 1) or not done.stdout.strip():
+        raise RuntimeError(f"html-validate failed: {done.stderr[-2000:]}")
+    return [(os.path.basename(result["filePath"]), message["line"], message["ruleId"],
+             message["message"])
+            for result in json.loads(done.stdout) for message in result["messages"]]

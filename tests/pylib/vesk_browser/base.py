@@ -73,6 +73,12 @@ class Browser:
     def can(self, capability):
         return capability in self.capabilities
 
+    def needs(self, test, capability):
+        """Skips `test` (a unittest.TestCase) by the capability's name where this engine's driver
+        has not got it."""
+        if not self.can(capability):
+            test.skipTest(f"{self.name}'s driver has no {capability}")
+
     # --- what subclasses provide ----------------------------------------------------------------
 
     def screen(self, width, height, scale=1, mobile=False, touch=None):
