@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+"""The Windows program as a Windows screen reader meets it, under Debian 13's Wine 10.
+
+Wine 10 reads the program through UI Automation (Debian 12's Wine 8 cannot), so a small client,
+vesk_uia_reader, runs beside it in the same Wine prefix and prints the tree, each focus change
+and each window that opens. The program is played by real keys (xdotool), as Wine 10 has no
+Invoke. Wine 10 delivers no notification event to a client, but its UiaRaiseNotificationEvent
+logs each call, words and all, in the +uiautomation trace: there each announcement of a turn must
+show as one call with the game's own words, as an important, most recent notification of the
+"Vesk" activity, and nothing more.
+
+Usage: uia_test.py RUN FOLDER READER PREFIX [unittest options]: RUN is tests/windows/wine10/run,
+FOLDER the portable folder, READER vesk_uia_reader.exe, PREFIX a folder for the Wine prefix, made
+anew and removed after; the display is the caller's. Needs root (the Debian 13 root is entered
+with chroot): without it the test is skipped (status 77).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+from vesk_testlib.game import Game
+from vesk_testlib.oracle import (FACE_VALUE, FLIP_BACK_MS, JOIN, REMOVAL_MS, RETIRE_CAPTION,
+                                 TITLE, find, half, partner_of, read)
+
+RUN = FOLDER = READER = PREFIX = None
+
+# UI Automation's control types.
+BUTTON, TEXT = "50000", "50020"
+
+# One call as Wine 10 logs it: provider, kind, processing, the words and the activity, each
+# string as Wine's debugstr_w writes it (a truncated one goes on with "..." after its quote).
+CALL = re.compile(r'UiaRaiseNotificationEvent \(\w+, (\d+), (\d+), L"((?:[^"\\]|\\.)*)"(\.\.\.)?, '
+                  r'L"((?:[^"\\]|\\.)*)"')
+ESCAPE = re.compile(r'\\([0-9a-f]{4}|[nrt"\\])')
+
+
+def unescape(text):
+    """A string as debugstr_w wrote it: every character outside printable ASCII as a backslash
+    and four hex digits."""
+    plain = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\"}
+    return ESCAPE.sub(lambda m: plain.get(m.group(1)) or chr(int(m.group(1), 16)), text)
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+class Reader:
+    """vesk_uia_reader beside the game: its lines as (what, control type, AutomationId, name)."""
+
+    def __init__(self):
+        shutil.copy(READER, os.path.join(PREFIX, "vesk_uia_reader.exe"))
+        self.proc = subprocess.Popen([RUN, FOLDER, PREFIX, "wine", "/prefix/vesk_uia_reader.exe",
+                                      TITLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, encoding="utf-8")
+        self.lines = []
+        self._thread = threading.Thread(target=self._read, daemon=True)
+        self._thread.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.append(tuple(line.rstrip("\n").split("\t")))
+
+    def seen(self, what):
+        return [line[1:] for line in list(self.lines) if line[0] == what]
+
+    def close(self):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self._thread.join(5)
+        self.proc.stdout.close()
+
+
+def wait_until(what, condition, timeout=10.0, story=lambda: ""):
+    """Polls `condition` until it holds; fails after `timeout`, telling `story()`."""
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what + "\n" + story())
+        time.sleep(0.05)
+
+
+class WindowsReaderTest(unittest.TestCase):
+    def setUp(self):
+        shutil.rmtree(PREFIX, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, PREFIX, ignore_errors=True)
+        # Wine's server for the prefix ends too, before the prefix is removed.
+        self.addCleanup(subprocess.run, [RUN, FOLDER, PREFIX, "wineserver", "-k"], check=False)
+        self.game = Game(RUN, extra={"WINEDEBUG": "+uiautomation"}, keep_errors=True,
+                         arguments=[FOLDER, PREFIX, "wine", "/vesk/vesk.exe"])
+        self.addCleanup(self.game.close)
+        # Wine 10's first start in a new prefix makes it: a minute at most.
+        self.game.x_window(TITLE, timeout=90)
+        # The first X window of that title may be made anew before it is shown: the shown one
+        # takes the focus.
+        wait_until("the window to take the focus", self.focus_window, 30)
+        self.reader = Reader()
+        self.addCleanup(self.reader.close)
+        wait_until("the reader", lambda: ("ready",) in self.reader.lines, 60)
+
+    def focus_window(self):
+        shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.game.pid),
+                                "--name", f"^{TITLE}$"], capture_output=True, text=True).stdout
+        return any(subprocess.run(["xdotool", "windowfocus", "--sync", window],
+                                  stderr=subprocess.DEVNULL).returncode == 0
+                   for window in shown.split())
+
+    def notifications(self):
+        """(kind, processing, words, activity) of each call so far."""
+        calls = []
+        for line in list(self.game.lines):
+            found = CALL.search(line)
+            if found:
+                kind, processing, words, cut, activity = found.groups()
+                self.assertIsNone(cut, "the words were cut off in the trace: " + line)
+                calls.append((int(kind), int(processing), unescape(words), unescape(activity)))
+        return calls
+
+    def wait_for(self, count, timeout=10.0):
+        """The notifications' words once there are `count`; fails on more, or on fewer after
+        `timeout`."""
+        end = time.monotonic() + timeout
+        while len(self.notifications()) < count and time.monotonic() < end:
+            time.sleep(0.05)
+        calls = self.notifications()
+        self.assertEqual(len(calls), count, "\n".join(self.game.lines[-40:]))
+        for kind, processing, _, activity in calls:
+            self.assertEqual((kind, processing, activity), (4, 1, "Vesk"))
+        return [words for _, _, words, _ in calls]
+
+    def focus(self, count, timeout=10.0):
+        """The focus event number `count` (from 1), once it has come: (control type, name)."""
+        wait_until("focus event %d" % count, lambda: len(self.reader.seen("focus")) >= count,
+                   timeout)
+        control, _, name = self.reader.seen("focus")[count - 1]
+        return control, name
+
+    def check_tree(self):
+        """Ten cards face down as buttons, the retire button, the counter and the comment as
+        text; each with an AutomationId of its own."""
+        elements = self.reader.seen("element")
+        cards = {}
+        for control, automation_id, name in elements:
+            fields = read("card_face_down", name)
+            if fields is not None:
+                self.assertEqual(control, BUTTON, name)
+                cards[int(fields["n"])] = automation_id
+        self.assertEqual(sorted(cards), list(range(1, 11)), elements)
+        self.assertIn((BUTTON, RETIRE_CAPTION), [(c, n) for c, _, n in elements])
+        texts = [name for control, _, name in elements if control == TEXT]
+        self.assertTrue(any(find("counter", name) is not None for name in texts), texts)
+        self.assertTrue(any(find("comment", name) is not None for name in texts), texts)
+        ids = [automation_id for _, automation_id, _ in elements if automation_id]
+        self.assertTrue(all(cards.values()), cards)
+        self.assertEqual(len(ids), len(set(ids)), elements)
+
+    def play_a_turn(self):
+        """Card 1, then card 2, by Tab, space, Right, space: each pick's focus event, and each
+        announcement as one notification in the game's words."""
+        focus_events = len(self.reader.seen("focus"))
+        xdotool("key", "Tab")
+        control, name = self.focus(focus_events + 1)
+        self.assertEqual((control, read("card_face_down", name)), (BUTTON, {"n": "1"}), name)
+        xdotool("key", "space")
+        words = self.wait_for(1)
+        first = read("turned_up", words[0])
+        self.assertIsNotNone(first, words)
+        self.assertEqual(first["n"], "1")
+        self.assertIn(first["half"], FACE_VALUE)
+
+        # The next card round the ring closes the turn: its face, then the outcome and the count.
+        xdotool("key", "Right")
+        control, name = self.focus(focus_events + 2)
+        self.assertEqual((control, read("card_face_down", name)), (BUTTON, {"n": "2"}), name)
+        xdotool("key", "space")
+        words = self.wait_for(2)
+        face, outcome = words[1].split(JOIN, 1)
+        second = read("turned_up", face)
+        self.assertIsNotNone(second, words)
+        self.assertEqual(second["n"], "2")
+        self.assertEqual(find("counter", outcome), {"caption": "1"}, words)
+        if half(partner_of(FACE_VALUE[first["half"]])) == second["half"]:
+            self.assertIsNotNone(find("pair_found", outcome), words)
+            # The pair leaves the board after a delay, and that is told once.
+            removed = read("pair_removed", self.wait_for(3, REMOVAL_MS / 1000 + 10)[2])
+            self.assertIsNotNone(removed, words)
+            self.assertEqual((removed["a"], removed["b"], removed["turns"]), ("1", "2", "1"))
+        else:
+            self.assertEqual(find("missed", outcome),
+                             {"first": first["half"], "second": second["half"]}, words)
+            # The cards turning back are not news: nothing more is said.
+            time.sleep(FLIP_BACK_MS / 1000 + 2)
+            self.wait_for(2)
+        return len(self.notifications())
+
+    def retire(self, notifications):
+        """Shift+Tab back to the retire button, space: the box takes the focus on its own button,
+        and nothing is announced behind it. (Wine 10 delivered no window-opened event for the
+        box here, so its text is not read.)"""
+        for _ in range(12):
+            before = len(self.reader.seen("focus"))
+            xdotool("key", "shift+Tab")
+            control, name = self.focus(before + 1)
+            if name == RETIRE_CAPTION:
+                break
+        self.assertEqual((control, name), (BUTTON, RETIRE_CAPTION))
+        xdotool("key", "space")
+        story = lambda: "\n".join("\t".join(line) for line in self.reader.lines)
+        wait_until("the box's button to take the focus", lambda: any(
+            control == BUTTON and not automation_id.startswith("frmVesk")
+            for control, automation_id, _ in self.reader.seen("focus")), 10, story)
+        self.wait_for(notifications)
+
+    def test_tree_focus_a_turn_and_the_retire_box(self):
+        self.check_tree()
+        notifications = self.play_a_turn()
+        self.retire(notifications)
+        print("read:", *self.reader.lines, "notified:", *self.notifications(), sep="\n  ",
+              file=sys.stderr)
+
+
+if __name__ == "__main__":
+    RUN, FOLDER, READER, PREFIX = sys.argv[1:5]
+    del sys.argv[1:5]
+    if os.geteuid() != 0:
+        print("uia_test: skipped: the Debian 13 root needs root (chroot)")
+        sys.exit(77)
+    unittest.main()
