@@ -4,8 +4,9 @@
 Wine 10 reads the program through UI Automation (Debian 12's Wine 8 cannot), so a small client,
 vesk_uia_reader, runs beside it in the same Wine prefix and prints the tree, each focus change
 and each window that opens. The program is played by real keys (xdotool), as Wine 10 has no
-Invoke. Wine 10 delivers no notification event to a client, but its UiaRaiseNotificationEvent
-logs each call, words and all, in the +uiautomation trace: there each announcement of a turn must
+Invoke: the shared player's picks, reached with the arrows, until a pair has left the board.
+Wine 10 delivers no notification event to a client, but its UiaRaiseNotificationEvent logs each
+call, words and all, in the +uiautomation trace: there each announcement of a turn must
 show as one call with the game's own words, as an important, most recent notification of the
 "Vesk" activity, and nothing more.
 
@@ -25,6 +26,7 @@ import time
 import unittest
 
 from vesk_testlib.game import Game
+from vesk_testlib.player import next_picks
 from vesk_testlib.oracle import (FACE_VALUE, FLIP_BACK_MS, JOIN, REMOVAL_MS, RETIRE_CAPTION,
                                  TITLE, find, half, partner_of, read)
 
@@ -94,16 +96,16 @@ class WindowsReaderTest(unittest.TestCase):
     def setUp(self):
         shutil.rmtree(PREFIX, ignore_errors=True)
         self.addCleanup(shutil.rmtree, PREFIX, ignore_errors=True)
-        # Wine's server for the prefix ends too, before the prefix is removed.
+        # Wine's server for the prefix ends too, and is waited for, before the prefix is removed.
+        self.addCleanup(subprocess.run, [RUN, FOLDER, PREFIX, "wineserver", "-w"], check=False)
         self.addCleanup(subprocess.run, [RUN, FOLDER, PREFIX, "wineserver", "-k"], check=False)
         self.game = Game(RUN, extra={"WINEDEBUG": "+uiautomation"}, keep_errors=True,
                          arguments=[FOLDER, PREFIX, "wine", "/vesk/vesk.exe"])
         self.addCleanup(self.game.close)
-        # Wine 10's first start in a new prefix makes it: a minute at most.
-        self.game.x_window(TITLE, timeout=90)
-        # The first X window of that title may be made anew before it is shown: the shown one
-        # takes the focus.
-        wait_until("the window to take the focus", self.focus_window, 30)
+        # Wine 10's first start in a new prefix makes it: a minute at most. The first X window of
+        # that title may be made anew before it is shown (so no waiting search for it, which
+        # fails when a window goes under it): the shown one takes the focus.
+        wait_until("the window to take the focus", self.focus_window, 90)
         self.reader = Reader()
         self.addCleanup(self.reader.close)
         wait_until("the reader", lambda: ("ready",) in self.reader.lines, 60)
@@ -164,53 +166,96 @@ class WindowsReaderTest(unittest.TestCase):
         self.assertTrue(all(cards.values()), cards)
         self.assertEqual(len(ids), len(set(ids)), elements)
 
-    def play_a_turn(self):
-        """Card 1, then card 2, by Tab, space, Right, space: each pick's focus event, and each
-        announcement as one notification in the game's words."""
-        focus_events = len(self.reader.seen("focus"))
-        xdotool("key", "Tab")
-        control, name = self.focus(focus_events + 1)
-        self.assertEqual((control, read("card_face_down", name)), (BUTTON, {"n": "1"}), name)
-        xdotool("key", "space")
-        words = self.wait_for(1)
-        first = read("turned_up", words[0])
-        self.assertIsNotNone(first, words)
-        self.assertEqual(first["n"], "1")
-        self.assertIn(first["half"], FACE_VALUE)
+    def settled_focus(self):
+        """The number of focus events once none has come for half a second (a pair's removal
+        passes the focus on a moment after its announcement)."""
+        count = -1
+        while count != len(self.reader.seen("focus")):
+            count = len(self.reader.seen("focus"))
+            time.sleep(0.5)
+        return count
 
-        # The next card round the ring closes the turn: its face, then the outcome and the count.
-        xdotool("key", "Right")
-        control, name = self.focus(focus_events + 2)
-        self.assertEqual((control, read("card_face_down", name)), (BUTTON, {"n": "2"}), name)
+    def focused_card(self):
+        """The number of the card the last focus event named, or None."""
+        focus = self.reader.seen("focus")
+        if not focus:
+            return None
+        name = focus[-1][2]
+        for phrase in ("card_face_down", "card_face_up"):
+            fields = read(phrase, name)
+            if fields is not None:
+                return int(fields["n"])
+        return None
+
+    def move_focus(self, number):
+        """Right round the ring until card `number` has the focus, by its focus events."""
+        for _ in range(12):
+            before = self.settled_focus()
+            if self.focused_card() == number:
+                return
+            xdotool("key", "Right")
+            control, _ = self.focus(before + 1)
+            self.assertEqual(control, BUTTON)
+        self.assertEqual(self.focused_card(), number)
+
+    def pick(self, number, count):
+        """Card `number` turned with space: its face in the notification `count` (from 1)."""
+        self.move_focus(number)
         xdotool("key", "space")
-        words = self.wait_for(2)
-        face, outcome = words[1].split(JOIN, 1)
-        second = read("turned_up", face)
-        self.assertIsNotNone(second, words)
-        self.assertEqual(second["n"], "2")
-        self.assertEqual(find("counter", outcome), {"caption": "1"}, words)
-        if half(partner_of(FACE_VALUE[first["half"]])) == second["half"]:
+        words = self.wait_for(count)
+        face = read("turned_up", words[-1].split(JOIN)[0])
+        self.assertIsNotNone(face, words)
+        self.assertEqual(face["n"], str(number), words)
+        return face["half"], words[-1]
+
+    def play_to_a_pair(self):
+        """Tab to card 1, then turns by the shared player's picks (the arrows and space) until a
+        pair has left the board: each pick's face, each turn's outcome and count, and the pair's
+        removal, each one notification in the game's words; nothing when a miss turns back."""
+        before = len(self.reader.seen("focus"))
+        xdotool("key", "Tab")
+        control, name = self.focus(before + 1)
+        self.assertEqual((control, read("card_face_down", name)), (BUTTON, {"n": "1"}), name)
+        seen, count = {}, 0
+        for turn in range(1, 8):
+            available = list(range(10))
+            first, second = next_picks(seen, available)
+            count += 1
+            first_half, _ = self.pick(first + 1, count)
+            seen[first] = FACE_VALUE[first_half]
+            if second is None:
+                _, second = next_picks(seen, available, first)
+            count += 1
+            second_half, words = self.pick(second + 1, count)
+            seen[second] = FACE_VALUE[second_half]
+            outcome = words.split(JOIN, 1)[1]
+            self.assertEqual(find("counter", outcome), {"caption": str(turn)}, words)
+            if half(partner_of(seen[first])) != second_half:
+                self.assertEqual(find("missed", outcome),
+                                 {"first": first_half, "second": second_half}, words)
+                # The cards turning back are not news: nothing more is said.
+                time.sleep(FLIP_BACK_MS / 1000 + 1)
+                self.wait_for(count)
+                continue
             self.assertIsNotNone(find("pair_found", outcome), words)
             # The pair leaves the board after a delay, and that is told once.
-            removed = read("pair_removed", self.wait_for(3, REMOVAL_MS / 1000 + 10)[2])
+            count += 1
+            removed = read("pair_removed", self.wait_for(count, REMOVAL_MS / 1000 + 10)[-1])
             self.assertIsNotNone(removed, words)
-            self.assertEqual((removed["a"], removed["b"], removed["turns"]), ("1", "2", "1"))
-        else:
-            self.assertEqual(find("missed", outcome),
-                             {"first": first["half"], "second": second["half"]}, words)
-            # The cards turning back are not news: nothing more is said.
-            time.sleep(FLIP_BACK_MS / 1000 + 2)
-            self.wait_for(2)
-        return len(self.notifications())
+            self.assertEqual((removed["a"], removed["b"], removed["turns"]),
+                             (str(first + 1), str(second + 1), str(turn)))
+            return count
+        self.fail("no pair in seven turns")
 
     def retire(self, notifications):
         """Shift+Tab back to the retire button, space: the box takes the focus on its own button,
         and nothing is announced behind it. (Wine 10 delivered no window-opened event for the
         box here, so its text is not read.)"""
         for _ in range(12):
-            before = len(self.reader.seen("focus"))
+            before = self.settled_focus()
             xdotool("key", "shift+Tab")
-            control, name = self.focus(before + 1)
+            self.focus(before + 1)
+            control, _, name = self.reader.seen("focus")[self.settled_focus() - 1]
             if name == RETIRE_CAPTION:
                 break
         self.assertEqual((control, name), (BUTTON, RETIRE_CAPTION))
@@ -221,9 +266,9 @@ class WindowsReaderTest(unittest.TestCase):
             for control, automation_id, _ in self.reader.seen("focus")), 10, story)
         self.wait_for(notifications)
 
-    def test_tree_focus_a_turn_and_the_retire_box(self):
+    def test_tree_focus_turns_to_a_pair_and_the_retire_box(self):
         self.check_tree()
-        notifications = self.play_a_turn()
+        notifications = self.play_to_a_pair()
         self.retire(notifications)
         print("read:", *self.reader.lines, "notified:", *self.notifications(), sep="\n  ",
               file=sys.stderr)
