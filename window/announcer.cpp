@@ -1,5 +1,12 @@
 #include "window/announcer.h"
 
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QWindow>
+
+#include "window/uia_notification.h"
+#endif
+
 namespace vesk {
 
 Announcer::Announcer(QWidget* parent) : QWidget(parent) {
@@ -16,6 +23,14 @@ void Announcer::announce(const QString& text) {
     hide();
     setAccessibleName(last_);
     show();
+#ifdef Q_OS_WIN
+    // Qt 6.4 tells a Windows reader nothing of the above: the game's window raises the words.
+    if (const QWindow* game = window()->windowHandle()) {
+        uia::raiseNotification(uia::systemFunctions(), reinterpret_cast<HWND>(game->winId()),
+                               last_.toStdWString(),
+                               QCoreApplication::applicationName().toStdWString());
+    }
+#endif
     emit announced(last_);
 }
 

@@ -3,7 +3,8 @@
 // Screen readers pass over name changes of elements that do not have the focus, and this Qt has no
 // announcement event. What they do speak is a notification appearing: the announcer is an empty
 // widget of no size, exposed as a notification, that takes the text as its name and is shown
-// anew for each announcement. It draws nothing and takes no input.
+// anew for each announcement. It draws nothing and takes no input. On Windows, where Qt raises no
+// event for that, the words also go to UI Automation as a notification (uia_notification.h).
 #pragma once
 
 #include <QString>

@@ -10,22 +10,22 @@ class Game:
     """One run of the game program.
 
     `environment` is the whole environment it gets (the test's own when None); `extra` adds
-    NAME: value entries to it. With `keep_errors`, what the program writes to its standard error
-    is kept line by line in `lines` (its standard output is dropped); otherwise both go where the
-    test's own go."""
+    NAME: value entries to it; `arguments` follow the program in its command line. With
+    `keep_errors`, what the program writes to its standard error is kept line by line in `lines`
+    (its standard output is dropped); otherwise both go where the test's own go."""
 
-    def __init__(self, program, environment=None, extra=None, keep_errors=False):
+    def __init__(self, program, environment=None, extra=None, keep_errors=False, arguments=()):
         env = dict(os.environ if environment is None else environment)
         env.update(extra or {})
         self.lines = []
         self._reader = None
         if keep_errors:
-            self.proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+            self.proc = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.PIPE, text=True, errors="replace")
             self._reader = threading.Thread(target=self._read, daemon=True)
             self._reader.start()
         else:
-            self.proc = subprocess.Popen([program], env=env)
+            self.proc = subprocess.Popen([program, *arguments], env=env)
 
     def _read(self):
         for line in self.proc.stderr:
