@@ -84,7 +84,11 @@ class Orca:
         self._partial = ""
         self.said = []  # every utterance so far, in order
         # Orca says that it has started ("Screen reader on." in English) once it listens.
-        self.hear("Orca starting", lambda u: True, 0, 30)
+        try:
+            self.hear("Orca starting", lambda u: True, 0, 30)
+        except AssertionError:
+            self.close()
+            raise
 
     def _read(self):
         try:
