@@ -279,4 +279,10 @@ if __name__ == "__main__":
     if os.geteuid() != 0:
         print("uia_test: skipped: the Debian 13 root needs root (chroot)")
         sys.exit(77)
+    # Its mounts live in a mount namespace of their own, made private so that none reaches this
+    # system's; inside a chroot (a bare-root check) the root is no mount point to make private.
+    if subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                      capture_output=True).returncode != 0:
+        print("uia_test: skipped: no private mount namespace can be made here (inside a chroot?)")
+        sys.exit(77)
     unittest.main()
