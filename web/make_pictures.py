@@ -3,36 +3,58 @@
 pixels at a fraction of the bytes), and the icons as PNG of at most 256 colours, which keeps them
 all a browser and a home screen read at a quarter of the bytes.
 
-    make_pictures.py PICTURES_DIR ICONS_DIR BACK [BACK...] --icons ICON [ICON...]
+    make_pictures.py SITE_LIST ASSETS_DIR OUT_DIR STAMP DEPFILE
 
-Each BACK (back.bmp, back@2x.bmp, back@3x.png) becomes PICTURES_DIR/NAME.webp, each ICON
-ICONS_DIR/NAME.png.
+Every pictures/NAME.webp of the site's list (site.txt, from the page writer) is made from
+ASSETS_DIR/NAME.bmp or NAME.png, every icons/NAME.png from ASSETS_DIR/NAME.png, into the same
+path under OUT_DIR. STAMP is touched when all are made; DEPFILE names the drawings read.
 """
 import os
 import sys
 
 from PIL import Image
 
-
-def stem(path):
-    return os.path.splitext(os.path.basename(path))[0]
+import make_site
 
 
-def main(pictures_dir, icons_dir, backs, icons):
-    for source in backs:
-        with Image.open(source) as image:
-            image.convert("RGB").save(os.path.join(pictures_dir, stem(source) + ".webp"), "WEBP",
-                                      lossless=True, quality=100, method=6, exact=True)
-    for source in icons:
-        with Image.open(source) as image:
-            # Octree keeps the alpha of the tile's rounded corners, which the median cut drops.
-            image.quantize(256, method=Image.Quantize.FASTOCTREE).save(
-                os.path.join(icons_dir, stem(source) + ".png"), "PNG", optimize=True)
+def drawing(assets, name, extensions):
+    """The one drawing in `assets` named `name` with one of `extensions`."""
+    found = [os.path.join(assets, name + ext) for ext in extensions
+             if os.path.isfile(os.path.join(assets, name + ext))]
+    if len(found) != 1:
+        sys.exit(f"make_pictures.py: {len(found)} drawings {name}{'|'.join(extensions)} "
+                 f"in {assets}, not one")
+    return found[0]
+
+
+def main(site_list, assets, out, stamp, depfile):
+    read = []
+    for path in make_site.read_list(site_list):
+        folder, file = os.path.split(path)
+        name, ext = os.path.splitext(file)
+        if folder == "pictures" and ext == ".webp":
+            source = drawing(assets, name, (".bmp", ".png"))
+            with Image.open(source) as image:
+                os.makedirs(os.path.join(out, folder), exist_ok=True)
+                image.convert("RGB").save(os.path.join(out, path), "WEBP", lossless=True,
+                                          quality=100, method=6, exact=True)
+        elif folder == "icons" and ext == ".png":
+            source = drawing(assets, name, (".png",))
+            with Image.open(source) as image:
+                os.makedirs(os.path.join(out, folder), exist_ok=True)
+                # Octree keeps the alpha of the tile's rounded corners, which the median cut
+                # drops.
+                image.quantize(256, method=Image.Quantize.FASTOCTREE).save(
+                    os.path.join(out, path), "PNG", optimize=True)
+        else:
+            continue
+        read.append(source)
+    with open(stamp, "w", encoding="utf-8") as f:
+        f.write("\n".join(read) + "\n")
+    make_site.write_depfile(depfile, stamp, [site_list, *read])
 
 
 if __name__ == "__main__":
-    args = sys.argv[1:]
-    if len(args) < 5 or "--icons" not in args[3:]:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
-    split = args.index("--icons")
-    main(args[0], args[1], args[2:split], args[split + 1:])
+    main(*sys.argv[1:])

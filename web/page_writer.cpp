@@ -1,13 +1,15 @@
 // vesk_web_page: writes the parts of the browser page that come from the window's description.
 //
-//   vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE FIT_SCRIPT
+//   vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE FONT_LICENCE FIT_SCRIPT WORKER
 //
 // index.html holds every element of frmVesk that the player sees or a screen reader reads, the
 // cards in the order of the ring (which is the Tab order), and the script that fits the board to
 // the screen (FIT_SCRIPT), written into the page and allowed by its digest in the page's content
 // security policy, so that no request holds the board back; board.css places and colours them as
 // the element table does, in CSS pixels, and names the page's font (FONT_FAMILY, at FONT_FILE in
-// the site); manifest.webmanifest names the app; texts.txt lists
+// the site, its licence at FONT_LICENCE); manifest.webmanifest names the app; sw.js is the service
+// worker (WORKER, a template) with the files it stores at once; site.txt lists every file of the
+// site, one path a line, which the build puts together by it (make_site.py); texts.txt lists
 // every text the page shows, from which the build makes the page's font; floor.html, which is not
 // part of the site, is the page without anything that plays, for the benchmark. Built to
 // WebAssembly with the page and run under node at build time.
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/icon_sizes.h"
 #include "rules/game.h"
@@ -39,11 +42,22 @@ using namespace vesk;
 constexpr std::string_view kOk = "OK";
 constexpr std::string_view kAgain = "もう一度";
 
-// The font made from IPA P Gothic for the page: its family and its file in the site, as the
-// build names them.
+// The site's files that the page names; the pictures' and icons' names are made below.
+constexpr std::string_view kIndex = "index.html";
+constexpr std::string_view kPageCss = "page.css";    // the page's own styles (web/page.css)
+constexpr std::string_view kBoardCss = "board.css";  // the board's, written here
+constexpr std::string_view kManifest = "manifest.webmanifest";
+constexpr std::string_view kScript = "vesk.js";  // the rules' loader and the page's display
+constexpr std::string_view kRules = "vesk.wasm";
+constexpr std::string_view kWorker = "sw.js";  // page.js registers it by this name
+constexpr std::string_view kLicence = "LICENSE";
+
+// The font made from IPA P Gothic for the page: its family, its file in the site and its licence
+// there, as the build names them.
 struct PageFont {
     std::string_view family;
     std::string_view file;
+    std::string_view licence;
 };
 
 // SHA-256 of `size` bytes at `data`, into the 32 bytes at `digest`: node's own, under which the
@@ -204,17 +218,20 @@ std::string html(std::string_view version, bool playable, const PageFont& font,
       << "<meta name=\"generator\" content=\"Vesk " << version << "\">\n"
       << "<title>" << escaped(kWindowTitle) << "</title>\n"
       << "<meta name=\"description\" content=\"" << escaped(description()) << "\">\n"
-      << tabIcons() << (playable ? "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n" : "")
+      << tabIcons()
+      << (playable ? "<link rel=\"manifest\" href=\"" + std::string(kManifest) + "\">\n" : "")
       << "<meta name=\"theme-color\" content=\"" << css(kWindowColor) << "\">\n"
       << "<link rel=\"preload\" href=\"" << font.file
       << "\" as=\"font\" type=\"font/woff2\" "
          "crossorigin>\n"
-      << "<link rel=\"stylesheet\" href=\"page.css\">\n"
-      << "<link rel=\"stylesheet\" href=\"board.css\">\n"
+      << "<link rel=\"stylesheet\" href=\"" << kPageCss << "\">\n"
+      << "<link rel=\"stylesheet\" href=\"" << kBoardCss << "\">\n"
       // The rules and the page's display in one file, fetched after the board's pictures and
       // font, which the browser would otherwise hold back behind it: the board is drawn first,
       // and the rules are in by the time it is.
-      << (playable ? "<script src=\"vesk.js\" defer fetchpriority=\"low\"></script>\n" : "")
+      << (playable ? "<script src=\"" + std::string(kScript) +
+                         "\" defer fetchpriority=\"low\"></script>\n"
+                   : "")
       << "</head>\n<body>\n<main id=\"stage\">\n"
       << "<h1 class=\"unseen\">" << escaped(kWindowTitle) << "</h1>\n"
       << "<div id=\"frmVesk\" role=\"application\" aria-label=\"" << escaped(kWindowTitle)
@@ -391,12 +408,82 @@ std::string texts() {
     return all + "\n";
 }
 
-bool write(const std::string& dir, const char* name, const std::string& text) {
-    std::ofstream file(dir + "/" + name, std::ios::binary);
+// What the service worker stores when it is installed: everything a visit loads but the
+// pictures and icons, which the page hands it as it has them; the page itself once, as ./, the
+// address a visit opens.
+std::vector<std::string> storedAtInstall(const PageFont& font) {
+    return {"./",
+            std::string(kPageCss),
+            std::string(kBoardCss),
+            std::string(kScript),
+            std::string(kRules),
+            std::string(kManifest),
+            std::string(font.file)};
+}
+
+// Every file of the site, each once, in the order the build copies them.
+std::vector<std::string> siteFiles(const PageFont& font) {
+    std::vector<std::string> files{std::string(kIndex),    std::string(kPageCss),
+                                   std::string(kBoardCss), std::string(kManifest),
+                                   std::string(kWorker),   std::string(kScript),
+                                   std::string(kRules),    std::string(kLicence),
+                                   std::string(font.file), std::string(font.licence)};
+    for (int density = 1; density <= kBackDensities; ++density) {
+        files.push_back(backSrc(density));
+    }
+    for (const ElementDef& def : elementTable()) {
+        if (def.role == Role::FaceStore) {
+            files.push_back(faceSrc(def.index));
+        }
+    }
+    std::set<std::string> icons;
+    for (int side : kEarlyWindowIconSizes) {
+        icons.insert(iconFile("", side));
+    }
+    for (int side : kWebIconSizes) {
+        icons.insert(iconFile("", side));
+    }
+    icons.insert(iconFile("maskable-", kTouchIconSize));
+    icons.insert(iconFile("maskable-", kMaskableIconSize));
+    files.insert(files.end(), icons.begin(), icons.end());
+    return files;
+}
+
+std::string lines(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        text += item + "\n";
+    }
+    return text;
+}
+
+// The service worker: `templateText` with @VERSION@ (the store's name changes with the version)
+// and @PAGE_FILES@ (what it stores at once, as a list of JavaScript strings) filled in; empty if
+// either is missing.
+std::string worker(std::string templateText, std::string_view version, const PageFont& font) {
+    std::string files;
+    for (const std::string& file : storedAtInstall(font)) {
+        files += (files.empty() ? "'" : ", '") + file + "'";
+    }
+    for (const auto& [key, value] :
+         {std::pair<std::string_view, std::string_view>{"@VERSION@", version},
+          {"@PAGE_FILES@", files}}) {
+        const std::size_t at = templateText.find(key);
+        if (at == std::string::npos) {
+            return {};
+        }
+        templateText.replace(at, key.size(), value);
+    }
+    return templateText;
+}
+
+bool write(const std::string& dir, std::string_view name, const std::string& text) {
+    std::ofstream file(dir + "/" + std::string(name), std::ios::binary);
     file << text;
     file.close();
     if (!file) {
-        std::fprintf(stderr, "vesk_web_page: cannot write %s/%s\n", dir.c_str(), name);
+        std::fprintf(stderr, "vesk_web_page: cannot write %s/%.*s\n", dir.c_str(),
+                     static_cast<int>(name.size()), name.data());
         return false;
     }
     return true;
@@ -430,24 +517,35 @@ bool readScript(const char* path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
+    if (argc != 8) {
         std::fprintf(stderr,
-                     "usage: vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE FIT_SCRIPT\n");
+                     "usage: vesk_web_page OUTPUT_DIR VERSION FONT_FAMILY FONT_FILE "
+                     "FONT_LICENCE FIT_SCRIPT WORKER\n");
         return 2;
     }
     const std::string dir = argv[1];
     const std::string_view version = argv[2];
-    const PageFont font{argv[3], argv[4]};
+    const PageFont font{argv[3], argv[4], argv[5]};
     std::string fitText;
-    if (!readScript(argv[5], fitText)) {
-        std::fprintf(stderr, "vesk_web_page: cannot put %s in the page\n", argv[5]);
+    if (!readScript(argv[6], fitText)) {
+        std::fprintf(stderr, "vesk_web_page: cannot put %s in the page\n", argv[6]);
+        return 1;
+    }
+    std::string workerText;
+    if (!readScript(argv[7], workerText) ||
+        (workerText = worker(workerText, version, font)).empty()) {
+        std::fprintf(stderr,
+                     "vesk_web_page: %s is no service worker with @VERSION@ and @PAGE_FILES@\n",
+                     argv[7]);
         return 1;
     }
     const InlineScript fit = inlineScript(fitText);
-    bool ok = write(dir, "index.html", html(version, true, font, fit));
+    bool ok = write(dir, kIndex, html(version, true, font, fit));
     ok = write(dir, "floor.html", html(version, false, font, fit)) && ok;
-    ok = write(dir, "board.css", boardCss(font)) && ok;
-    ok = write(dir, "manifest.webmanifest", manifest(version)) && ok;
+    ok = write(dir, kBoardCss, boardCss(font)) && ok;
+    ok = write(dir, kManifest, manifest(version)) && ok;
+    ok = write(dir, kWorker, workerText) && ok;
+    ok = write(dir, "site.txt", lines(siteFiles(font))) && ok;
     ok = write(dir, "texts.txt", texts()) && ok;
     return ok ? 0 : 1;
 }

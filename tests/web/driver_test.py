@@ -24,7 +24,7 @@ BLUE, RED = (18, 52, 86), (255, 0, 0)
 MARK = (100, 50, 20, 10)  # the red mark's rectangle (fixture.css)
 
 
-class Driver(unittest.TestCase):
+class Driver(vesk_browser.BrowserTestCase):
     @classmethod
     def setUpClass(cls):
         cls.browser = vesk_browser.start(ENGINE)
@@ -75,9 +75,6 @@ class Driver(unittest.TestCase):
         self.assertEqual([(e["x"], e["y"], e["detail"], e["trusted"])
                           for e in self.heard("click")],
                          [(110, 55, 1, True), (300, 100, 1, True), (300, 100, 2, True)])
-
-    def needs(self, capability):
-        self.browser.needs(self, capability)
 
     def test_a_tap_and_a_drag_are_touches_where_asked(self):
         self.needs(TOUCH)

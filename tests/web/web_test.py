@@ -14,7 +14,6 @@ capability's name, beside the nearest check it can make.
 """
 import base64
 import hashlib
-import json
 import os
 import random
 import sys
@@ -26,7 +25,7 @@ from PIL import Image
 from vesk_browser import (ACCESSIBILITY, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INSTALLABILITY,
                           KEYS_PRESS_BUTTONS, MOBILE, NETWORK_LOG, PIXEL_RATIO, SHIFTED_KEYS, TOUCH,
                           Site)
-from vesk_browser.visit import by_kind, first_visit
+from vesk_browser.visit import STORED, by_kind, first_visit
 from vesk_testlib import oracle
 from vesk_testlib.oracle import (CARDS, FACE_VALUE, JOIN, RING, WORDS, find, half, partner_of,
                                  read, say)
@@ -93,7 +92,7 @@ def face_of(name):
     return FACE_VALUE[found["half"]] if found else None
 
 
-class Page(unittest.TestCase):
+class Page(vesk_browser.BrowserTestCase):
     """One browser and one server for a group of tests; a fresh page for each test."""
 
     screen = dict(width=WIDTH, height=HEIGHT)
@@ -125,9 +124,6 @@ class Page(unittest.TestCase):
         """The screen, at pixel ratio 1 where the engine's driver has no other."""
         return dict(width=width, height=height, **kind,
                     scale=scale if self.browser.can(PIXEL_RATIO) else 1)
-
-    def needs(self, capability):
-        self.browser.needs(self, capability)
 
     def state(self):
         return self.browser.js(STATE)
@@ -228,7 +224,14 @@ class Looks(Page):
         desktop = ink(read_png(DESKTOP_SHOT))
         for got, want in zip(web, desktop):
             self.assertLessEqual(abs(got - want), 1, f"ink box {web} against the desktop's {desktop}")
-        self.assertTrue(self.browser.js("document.fonts.check('16px \"Vesk Gothic\"', 'めくった')"))
+        # And the instruction's first font, the page's own, is one the browser loaded.
+        self.assertTrue(self.browser.js("""(() => {
+            const bare = (name) => name.trim().replace(/^["']|["']$/g, '');
+            const family = bare(getComputedStyle(document.getElementById('Label2')).fontFamily
+                .split(',')[0]);
+            return family !== 'sans-serif' && document.fonts.check(`16px "${family}"`, 'めくった')
+                && [...document.fonts].some((f) => f.status === 'loaded'
+                    && bare(f.family) === family); })()"""))
 
     def test_the_page_names_itself_and_asks_for_nothing_elsewhere(self):
         self.assertEqual(self.browser.js("document.title"), oracle.TITLE)
@@ -773,11 +776,8 @@ class Offline(Page):
         # What the browser asks of a page before it offers to install it as an app.
         if self.browser.can(INSTALLABILITY):
             self.assertEqual(self.browser.installability_errors(), [])
-        pictures = self.browser.js("[...new Set([...document.images].map((i) => i.currentSrc))]")
-        self.browser.wait_for(f"""caches.keys().then((names) => Promise.all(names.map((n) =>
-            caches.open(n).then((c) => c.keys())))).then((lists) => {{
-              const kept = new Set(lists.flat().map((r) => r.url));
-              return {json.dumps(pictures)}.every((u) => kept.has(u)); }})""", timeout=15)
+        # Every picture the page shows and every icon it names, stored.
+        self.browser.wait_for(STORED, timeout=15)
         self.site.stop()
         try:
             self.browser.open(self.site.url)

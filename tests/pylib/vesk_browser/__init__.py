@@ -12,6 +12,8 @@ browser's own input handling, and the errors and warnings the page and its servi
 What only some drivers can see is named by a capability, which a test asks for with `can()` before
 it uses it (base.py lists them).
 """
+import unittest
+
 from .base import (ACCESSIBILITY, CONSOLE, DOUBLE_TAP, FOCUS_LOOKS, HELD_KEYS, INSTALLABILITY,
                    KEYS_PRESS_BUTTONS, MOBILE, NARROW_WINDOW, NETWORK_LOG, PIXEL_RATIO,
                    SHIFTED_KEYS, TOUCH, WORKER_CONSOLE, Browser, DriverError)
@@ -19,8 +21,8 @@ from .site import Site
 
 __all__ = ["ACCESSIBILITY", "CONSOLE", "DOUBLE_TAP", "FOCUS_LOOKS", "HELD_KEYS", "INSTALLABILITY",
            "KEYS_PRESS_BUTTONS", "MOBILE", "NARROW_WINDOW", "NETWORK_LOG", "PIXEL_RATIO",
-           "SHIFTED_KEYS", "TOUCH", "WORKER_CONSOLE", "Browser", "DriverError", "Site", "ENGINES",
-           "start"]
+           "SHIFTED_KEYS", "TOUCH", "WORKER_CONSOLE", "Browser", "BrowserTestCase", "DriverError",
+           "Site", "ENGINES", "start"]
 
 ENGINES = ("chromium", "firefox", "webkit")
 
@@ -37,3 +39,13 @@ def start(engine):
         from .webkit import WebKit
         return WebKit()
     raise ValueError(f"no driver for {engine!r}; one of {', '.join(ENGINES)}")
+
+
+class BrowserTestCase(unittest.TestCase):
+    """A test case whose class holds a browser, `browser`, which its setUpClass starts."""
+
+    browser = None
+
+    def needs(self, capability):
+        """Skips this test where the browser's driver has not got `capability`."""
+        self.browser.needs(self, capability)
